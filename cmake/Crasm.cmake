@@ -1,0 +1,40 @@
+# kelvane_assemble(NAME <name> SOURCE <file.asm> BASE <addr> SIZE <bytes>
+#                  [CPP_SYMBOL <symbol>] [WORDS ADDR=VALUE ...] [DEPENDS files...])
+#
+# Assembles a 6803 source with crasm at build time through romgen, which fails the build on
+# assembler errors, on code outside the image and on a word check that does not hold. Outputs
+# land in ${CMAKE_CURRENT_BINARY_DIR}: <name>.bin, <name>.lst (listing and symbol table) and,
+# with CPP_SYMBOL, <name>.cpp to compile into a library. Sets <name>_BIN, <name>_LST and
+# <name>_CPP in the caller's scope.
+find_program(CRASM_EXECUTABLE crasm REQUIRED)
+
+function(kelvane_assemble)
+    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL" "WORDS;DEPENDS" ${ARGN})
+    set(dir ${CMAKE_CURRENT_BINARY_DIR})
+    get_filename_component(src ${A_SOURCE} ABSOLUTE)
+    get_filename_component(src_dir ${src} DIRECTORY)
+    set(outputs ${dir}/${A_NAME}.bin ${dir}/${A_NAME}.lst)
+    set(args --crasm ${CRASM_EXECUTABLE} --source ${src} --out-dir ${dir} --name ${A_NAME}
+             --base ${A_BASE} --size ${A_SIZE})
+    foreach(w ${A_WORDS})
+        list(APPEND args --word ${w})
+    endforeach()
+    if(A_CPP_SYMBOL)
+        list(APPEND args --cpp ${A_CPP_SYMBOL})
+        list(APPEND outputs ${dir}/${A_NAME}.cpp)
+    endif()
+    # Every .asm beside the source may be included by it.
+    file(GLOB siblings CONFIGURE_DEPENDS ${src_dir}/*.asm ${src_dir}/*.inc)
+    add_custom_command(
+        OUTPUT ${outputs}
+        COMMAND kelvane-romgen ${args}
+        WORKING_DIRECTORY ${src_dir}
+        DEPENDS kelvane-romgen ${src} ${siblings} ${A_DEPENDS}
+        COMMENT "Assembling ${A_NAME} with crasm"
+        VERBATIM)
+    set(${A_NAME}_BIN ${dir}/${A_NAME}.bin PARENT_SCOPE)
+    set(${A_NAME}_LST ${dir}/${A_NAME}.lst PARENT_SCOPE)
+    if(A_CPP_SYMBOL)
+        set(${A_NAME}_CPP ${dir}/${A_NAME}.cpp PARENT_SCOPE)
+    endif()
+endfunction()

@@ -1,0 +1,154 @@
+// The Marbeck III machine core: one `Machine` record holding RAM, the I/O page, the ROM mapping,
+// the 6803 registers and the run-loop counters, plus the memory map every access goes through.
+//
+// What is modelled: a 6803 with RAM from $0000 (16 KB or 32 KB), a 32-byte I/O page at
+// $8000-$801F and ROM at the top of the address space in one of two configurations. What is
+// not: the 6803's on-chip ports, timer, serial interface and on-chip RAM ($0000-$00FF is plain
+// RAM), and NMI. The frame event is the only interrupt source.
+//
+// Driving it: fill `roms`, wire `devices`, call `hard_reset`, then `run_slice` with a cycle
+// budget as often as the host likes. The core never fails: unmapped reads give 0 and stray
+// writes are dropped; an undefined opcode ends the slice and is kept in `last_illegal_opcode`.
+//
+// The devices (terminal, tape, keyboard map, display, status bar, pause and warnings) are
+// reached through `MachineDevices`, a record of plain function pointers and one context
+// pointer. Only the I/O page and the run loop's periodic events call through it; ordinary RAM
+// and ROM accesses are a branch on the top address bits and an array read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+constexpr int ram_bytes = 65536;
+constexpr int io_page_bytes = 32;
+constexpr uint16_t io_page_base = 0x8000;
+
+constexpr int basic8_rom_bytes = 8192;   // $C000-$DFFF, rom_config 0
+constexpr int monitor_rom_bytes = 2048;  // $F800-$FFFF, rom_config 0
+constexpr int basic14_rom_bytes = 14336; // $C800-$FFFF, rom_config 1
+
+constexpr uint16_t irq_vector = 0xFFF8;
+constexpr uint16_t swi_vector = 0xFFFA;
+constexpr uint16_t nmi_vector = 0xFFFC;
+constexpr uint16_t reset_vector = 0xFFFE;
+
+// Condition-code masks.
+enum : uint8_t {
+    cc_c = 0x01,
+    cc_v = 0x02,
+    cc_z = 0x04,
+    cc_n = 0x08,
+    cc_i = 0x10,
+    cc_h = 0x20,
+    cc_fixed = 0xC0, // bits 7 and 6: no flag, set by reset, TAP and RTI
+};
+
+struct Registers {
+    uint8_t a = 0;
+    uint8_t b = 0;
+    uint16_t x = 0;
+    uint16_t s = 0; // points to the next free byte
+    uint16_t pc = 0;
+    uint8_t cc = 0;
+};
+
+inline uint16_t reg_d(const Registers& r) { return static_cast<uint16_t>(r.a << 8 | r.b); }
+inline void set_reg_d(Registers& r, uint16_t d) {
+    r.a = static_cast<uint8_t>(d >> 8);
+    r.b = static_cast<uint8_t>(d);
+}
+
+// An undefined operation code met by the processor: the opcode and the address it came from.
+struct IllegalOpcode {
+    uint8_t opcode = 0;
+    uint16_t address = 0;
+};
+
+// The seam to everything outside the core. Any entry may be null: the call is then skipped
+// (a null tape_read_byte reads 0, a null paused reads "not paused").
+struct MachineDevices {
+    void* context = nullptr;
+    void (*terminal_put_char)(void* context, uint8_t code) = nullptr;
+    uint8_t (*tape_read_byte)(void* context) = nullptr;
+    void (*tape_write_byte)(void* context, uint8_t value) = nullptr;
+    void (*build_key_map)(void* context) = nullptr;
+    void (*terminal_blink)(void* context) = nullptr;
+    void (*terminal_reset)(void* context) = nullptr;
+    void (*present_frame)(void* context) = nullptr;
+    void (*refresh_status_bar)(void* context) = nullptr;
+    bool (*paused)(void* context) = nullptr;
+    void (*set_pause)(void* context, int on) = nullptr;
+    void (*post_warning)(void* context, int message) = nullptr;
+    void (*tape_mount)(void* context) = nullptr; // non-interactive remount at hard reset
+};
+
+// ROM images by configuration; a null image reads as 0. The bytes are not owned.
+struct RomImages {
+    const uint8_t* basic8 = nullptr;  // basic8_rom_bytes
+    const uint8_t* monitor = nullptr; // monitor_rom_bytes
+    const uint8_t* basic14 = nullptr; // basic14_rom_bytes
+};
+
+struct Machine {
+    uint8_t ram[ram_bytes] = {};
+    uint8_t io_page[io_page_bytes] = {};
+    int32_t ram_top = 0;    // first address above RAM: $4000 or $8000
+    int32_t rom_config = 0; // 0: 8 KB BASIC + monitor, 1: 14 KB BASIC, other: no ROM
+    uint16_t watch_address = 0;
+    int32_t watch_hit = 0; // 0 none, 1 read, 2 write, 3 execution (set by the debugger)
+
+    Registers regs;
+    uint16_t ea = 0; // effective address of the instruction being executed
+
+    // Run-loop counters.
+    int32_t subframe_accumulator = 0;
+    int32_t subframe_counter = 0;
+    int32_t blink_accumulator = 0;
+    int32_t blink_period = 0;
+    std::optional<IllegalOpcode> last_illegal_opcode;
+
+    RomImages roms;
+    MachineDevices devices;
+
+    // Decoding table for $C000-$FFFF in 2 KB pages, derived from `roms` and `rom_config` by
+    // select_configuration: the base of each page's bytes, or null for a page reading 0.
+    const uint8_t* rom_page[8] = {};
+};
+
+// --- Memory map -------------------------------------------------------------------------------
+
+uint8_t io_read(Machine& m, uint16_t address);
+void io_write(Machine& m, uint16_t address, uint8_t value);
+
+inline uint8_t mem_read(Machine& m, uint16_t address) {
+    if (address == m.watch_address) m.watch_hit = 1;
+    if (address < 0x8000) return address < m.ram_top ? m.ram[address] : 0;
+    if (address >= 0xC000) {
+        const uint8_t* page = m.rom_page[(address >> 11) & 7];
+        return page ? page[address & 0x7FF] : 0;
+    }
+    if (address < io_page_base + io_page_bytes) return io_read(m, address);
+    return 0;
+}
+
+inline void mem_write(Machine& m, uint16_t address, uint8_t value) {
+    if (address == m.watch_address) m.watch_hit = 2;
+    if (address < 0x8000) {
+        if (address < m.ram_top) m.ram[address] = value;
+        return;
+    }
+    if (address < io_page_base + io_page_bytes) io_write(m, address, value);
+}
+
+inline uint16_t mem_read16(Machine& m, uint16_t address) {
+    uint8_t high = mem_read(m, address);
+    uint8_t low = mem_read(m, static_cast<uint16_t>(address + 1));
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+// Sets rom_config from basic_variant and ram_top from ram_option (0: 16 KB, other: 32 KB),
+// rebuilds the ROM decoding, then has the keyboard rebuild its key map.
+void select_configuration(Machine& m, int basic_variant, int ram_option);
+
+// All RAM to $00, the I/O page to $FF.
+void clear_memory(Machine& m);

@@ -1,0 +1,43 @@
+// The memory map's slow side: the I/O page dispatch and the configuration switch.
+#include "core/machine.h"
+
+#include <cstring>
+
+uint8_t io_read(Machine& m, uint16_t address) {
+    switch (address) {
+    case 0x8008: return 3; // cassette status: always ready
+    case 0x8009:
+        return m.devices.tape_read_byte ? m.devices.tape_read_byte(m.devices.context) : 0;
+    default: return m.io_page[address - io_page_base];
+    }
+}
+
+void io_write(Machine& m, uint16_t address, uint8_t value) {
+    m.io_page[address - io_page_base] = value;
+    if (address == 0x8005 && value == 0x3C) {
+        m.io_page[7] = 0x00; // the strobe acknowledges a waiting key
+        if (m.devices.terminal_put_char) m.devices.terminal_put_char(m.devices.context, m.io_page[4]);
+    } else if (address == 0x8009) {
+        if (m.devices.tape_write_byte) m.devices.tape_write_byte(m.devices.context, value);
+    }
+}
+
+void select_configuration(Machine& m, int basic_variant, int ram_option) {
+    m.rom_config = basic_variant;
+    m.ram_top = ram_option == 0 ? 0x4000 : 0x8000;
+    for (auto& page : m.rom_page) page = nullptr;
+    if (m.rom_config == 0) {
+        for (int k = 0; k < 4; ++k)
+            m.rom_page[k] = m.roms.basic8 ? m.roms.basic8 + k * 0x800 : nullptr;
+        m.rom_page[7] = m.roms.monitor;
+    } else if (m.rom_config == 1) {
+        for (int k = 1; k < 8; ++k)
+            m.rom_page[k] = m.roms.basic14 ? m.roms.basic14 + (k - 1) * 0x800 : nullptr;
+    }
+    if (m.devices.build_key_map) m.devices.build_key_map(m.devices.context);
+}
+
+void clear_memory(Machine& m) {
+    std::memset(m.ram, 0x00, sizeof m.ram);
+    std::memset(m.io_page, 0xFF, sizeof m.io_page);
+}
