@@ -30,14 +30,21 @@ constexpr std::array<uint8_t, 128> lookup_order = [] {
     return order;
 }();
 
-int glyph_of_bits(const uint8_t* charset, uint64_t bits) {
-    for (uint8_t g : lookup_order)
-        if (pack_glyph(charset, g) == bits) return g;
-    return -1;
-}
+// The glyphs of one character generator, packed 64 bits each, in look-up order.
+struct GlyphTable {
+    uint64_t bits[128];
+    explicit GlyphTable(const uint8_t* charset) {
+        for (int n = 0; n < 128; ++n) bits[n] = pack_glyph(charset, lookup_order[n]);
+    }
+    int find(uint64_t pattern) const {
+        for (int n = 0; n < 128; ++n)
+            if (bits[n] == pattern) return lookup_order[n];
+        return -1;
+    }
+};
 
 ScreenText read_screen(const FrameBuffer& fb, const uint8_t* charset, const TerminalState* t) {
-    if (!charset) charset = builtin_charset;
+    GlyphTable glyphs(charset ? charset : builtin_charset);
     ScreenText text;
     for (int line = 0; line < screen_lines; ++line) {
         std::string& row = text.lines[line];
@@ -46,7 +53,7 @@ ScreenText read_screen(const FrameBuffer& fb, const uint8_t* charset, const Term
             int cell = line * screen_columns + column;
             CellPattern pattern =
                 t && cell == t->cursor_cell ? t->saved_cell : *read_cell(fb, cell);
-            row[column] = glyph_text(glyph_of_bits(charset, pack(pattern)));
+            row[column] = glyph_text(glyphs.find(pack(pattern)));
         }
     }
     return text;
@@ -55,8 +62,7 @@ ScreenText read_screen(const FrameBuffer& fb, const uint8_t* charset, const Term
 } // namespace
 
 int glyph_of_pattern(const uint8_t* charset, const CellPattern& pattern) {
-    if (!charset) charset = builtin_charset;
-    return glyph_of_bits(charset, pack(pattern));
+    return GlyphTable(charset ? charset : builtin_charset).find(pack(pattern));
 }
 
 char glyph_text(int glyph) {
