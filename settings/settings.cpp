@@ -143,8 +143,9 @@ bool settings_read(Settings& s, const std::string& program_folder) {
     // Header, the longest path accepted, and one byte more to see that a path is longer.
     std::vector<uint8_t> bytes(settings_header_bytes + path_bytes_max + 1);
     size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    bool failed = std::ferror(file) != 0; // a folder, or a read error part way
     std::fclose(file);
-    return settings_decode(s, bytes.data(), size, program_folder);
+    return !failed && settings_decode(s, bytes.data(), size, program_folder);
 }
 
 bool settings_init(Settings& s, const std::string& program_folder) {
@@ -153,7 +154,14 @@ bool settings_init(Settings& s, const std::string& program_folder) {
 }
 
 SettingsWriteResult settings_write(const Settings& s, const std::string& program_folder) {
-    const std::string target = settings_file_path(program_folder);
+    std::string target = settings_file_path(program_folder);
+    // A kelvane.ini kept elsewhere through a symbolic link stays a link: the file it names is
+    // the one replaced.
+    std::error_code error_code;
+    if (std::filesystem::is_symlink(target, error_code)) {
+        std::filesystem::path real = std::filesystem::canonical(target, error_code);
+        if (!error_code) target = real.string();
+    }
     const std::vector<uint8_t> bytes = settings_encode(s);
     std::string temporary;
     int fd = create_temporary(target, temporary);

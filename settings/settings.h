@@ -89,6 +89,7 @@ struct SettingsWriteResult {
     int error_number = 0; // errno of the failed step when !ok
 };
 
-// Writes `s` to folder + "kelvane.ini" through a temporary file renamed over it. On failure
-// the previous file, if any, is left as it was.
+// Writes `s` to folder + "kelvane.ini" through a temporary file renamed over it (over the
+// file a symbolic link names, when kelvane.ini is one). The file keeps its permissions. On
+// failure the previous file, if any, is left as it was.
 SettingsWriteResult settings_write(const Settings& s, const std::string& program_folder);

@@ -305,6 +305,22 @@ TEST(SettingsFile, WriteReplacesTheOldFileAndKeepsItsMode) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
+TEST(SettingsFile, WriteThroughASymbolicLinkKeepsTheLink) {
+    TempFolder dir;
+    TempFolder elsewhere;
+    const std::string real = elsewhere.folder() + "kept-here.ini";
+    write_file(real, {0xAA});
+    fs::create_symlink(real, dir.ini());
+    Settings s;
+    s.language = 1;
+    ASSERT_TRUE(settings_write(s, dir.folder()).ok);
+    EXPECT_TRUE(fs::is_symlink(dir.ini()));
+    EXPECT_EQ(read_file(real).size(), 17u);
+    Settings back;
+    ASSERT_TRUE(settings_read(back, dir.folder()));
+    EXPECT_EQ(back.language, 1);
+}
+
 TEST(SettingsFile, WriteFailureIsReportedAndDestroysNothing) {
     TempFolder dir;
     Settings s;
