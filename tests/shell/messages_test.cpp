@@ -126,6 +126,10 @@ TEST(MessageBoxes, WarningWithCodeAndPcLinesOnlyForTheIllegalOpcode) {
               "Illegal 6803 operation code\nCode=ff\nPC=000a\n\n" +
                   std::string(message(english, 16)));
 
+    // No report to show: no lines rather than made-up ones.
+    EXPECT_EQ(warning_box(french, 35).text,
+              "Code operation 6803 invalide\n\n" + std::string(message(french, 16)));
+
     // Other warnings never get the lines, even with a report still stored.
     box = warning_box(english, 28, report);
     EXPECT_EQ(box.text, "K7 file open error\n\n" + std::string(message(english, 16)));
