@@ -1,9 +1,11 @@
 // Host-time cost of the screen: characters per second through the memory map, scrolls, and
 // reading or saving the picture. Figures only; nothing here passes or fails.
 //
-// The text benchmarks drive the terminal the way the firmware does, one mem_write to $8004 and
-// the $3C strobe to $8005 per code (with the $34 that follows), the cursor word moved after each
-// code for the 14 KB BASIC, plain carriage return and line feed for the 8 KB one. Each
+// The text benchmarks drive the terminal through the memory map the way the firmware's output
+// routine does, from a C++ loop standing in for it (no instructions are emulated): one
+// mem_write to $8004 and the $3C strobe to $8005 per code (with the $34 that follows), the
+// cursor word moved after each code for the 14 KB BASIC, plain carriage return and line feed
+// for the 8 KB one. Each
 // iteration prints a screenful, 16 lines of 63 characters, so every line feed past the first
 // screen scrolls.
 #include "core/machine.h"
