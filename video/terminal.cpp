@@ -19,8 +19,8 @@ int cursor_shadow(const Machine& m) {
     return m.ram[cursor_shadow_address] << 8 | m.ram[cursor_shadow_address + 1];
 }
 
-// Steps 4 and 5 of following the cursor: restore the cell being left, read the new one back,
-// then show the cursor as the blink phase says.
+// Moves the displayed cursor: restores the cell being left and reads the new one back,
+// then shows the cursor as the blink phase says.
 void move_cursor(TerminalState& t, FrameBuffer& fb, int target) {
     if (target != t.cursor_cell) {
         draw_cell(fb, t.saved_cell, t.cursor_cell);
