@@ -334,13 +334,20 @@ fp_add  ldaa    fp_arg
         subb    fp_fac
         cmpb    #34
         bhi     .arg
-        ; shift FAC's mantissa right by B bits into the extension
+        ; shift FAC's mantissa right by B bits into the extension; bits shifted out of it
+        ; leave a mark in its lowest bit, so that rounding after a subtraction stays right
+        clr     fpi_cnt2
 .sbyte  cmpb    #8
         bcs     .sbits
+        ldaa    fp_fac+5
+        oraa    fpi_cnt2
+        staa    fpi_cnt2
         ldaa    fp_fac+4
         staa    fp_fac+5
-        ldd     fp_fac+2
-        std     fp_fac+3
+        ldaa    fp_fac+3
+        staa    fp_fac+4
+        ldaa    fp_fac+2
+        staa    fp_fac+3
         ldaa    fp_fac+1
         staa    fp_fac+2
         clr     fp_fac+1
@@ -353,9 +360,16 @@ fp_add  ldaa    fp_arg
         ror     fp_fac+3
         ror     fp_fac+4
         ror     fp_fac+5
-        decb
+        bcc     .snext
+        stab    fpi_cnt2
+.snext  decb
         bne     .sbit
-.aligned clr     fpi_e
+.aligned ldaa   fpi_cnt2
+        beq     .exact
+        ldaa    fp_fac+5
+        oraa    #1
+        staa    fp_fac+5
+.exact clr     fpi_e
         ldab    fp_arg
         stab    fpi_e+1
         ldaa    fp_fac_sign
@@ -743,7 +757,9 @@ fpi_scale10 tstb
         bra     .dloop
 .dlast  tstb
         beq     .r
-.div    jsr     fp_fac_to_arg
+.div    pshb
+        jsr     fp_fac_to_arg
+        pulb
         bsr     .power
         jsr     fp_load_fac
         jmp     fp_div
@@ -1060,7 +1076,7 @@ fp_to_string ldab    fp_fac
 fpi_dec dw      100000000>>16, 100000000&$FFFF
         dw      10000000>>16, 10000000&$FFFF
         dw      1000000>>16, 1000000&$FFFF
-        dw      0, 100000
+        dw      100000>>16, 100000&$FFFF
         dw      0, 10000
         dw      0, 1000
         dw      0, 100
