@@ -829,7 +829,7 @@ fp_from_string pshx
         bitb    #2
         beq     .dnext
         ldab    fpi_dexp
-        cmpb    #-100
+        cmpb    #256-100
         ble     .dnext
         dec     fpi_dexp
 .dnext  pulx
@@ -901,7 +901,7 @@ fp_from_string pshx
 .nhi    ldd     fpi_acc+1
         addd    #120
         bge     .nlo
-        ldab    #-120
+        ldab    #256-120
         bra     .scale
 .nlo    ldab    fpi_acc+2
         bra     .scale
@@ -957,7 +957,7 @@ fp_to_string ldab    fp_fac
         jsr     fp_load_arg
         jsr     fp_cmp
         bgt     .lo
-        ldab    #-1
+        ldab    #$FF
         jsr     fpi_scale10
         inc     fpi_dexp
         bra     .hi
@@ -977,7 +977,7 @@ fp_to_string ldab    fp_fac
         ldx     #fp_buffer+1
         clr     fpi_flag
         ldab    fpi_dexp
-        cmpb    #-2
+        cmpb    #256-2
         blt     .expo
         cmpb    #8
         bgt     .expo
@@ -1337,9 +1337,12 @@ fp_log  ldaa    fp_fac
         jmp     fp_add
 
         code
-; fp_exp: FAC = e ^ FAC (too large: fp_err_ov; very negative: 0). e^x = 2^n x 2^f with
-; n + f = x * log2(e), n an integer and |f| <= 1/2.
-fp_exp  ldx     #fpi_c_log2e
+; fp_exp: FAC = e ^ FAC (too large: fp_err_ov; very negative: 0). e^x = 2^n x e^r with
+; n = the integer nearest x / ln(2) and r = x - n * ln(2), ln(2) taken in two parts so that
+; r keeps its precision.
+fp_exp  ldx     #fpi_t1
+        jsr     fp_store_fac
+        ldx     #fpi_c_log2e
         jsr     fp_load_arg
         jsr     fp_mul
         ldaa    fp_fac
@@ -1349,15 +1352,28 @@ fp_exp  ldx     #fpi_c_log2e
         bmi     .zero
         jmp     fp_err_ov
 .zero   jmp     fpi_zero
-.ok     ldx     #fpi_t1
-        jsr     fp_store_fac
-        ldx     #fp_const_half
+.ok     ldx     #fp_const_half
         jsr     fp_load_arg
         jsr     fp_add
         jsr     fp_int
         jsr     fp_to_int16
         pshb
         psha
+        ldx     #fpi_t2
+        jsr     fp_store_fac
+        ldx     #fpi_c_ln2hi
+        jsr     fp_load_arg
+        jsr     fp_mul
+        ldx     #fpi_t1
+        jsr     fp_load_arg
+        jsr     fp_sub
+        ldx     #fpi_t1
+        jsr     fp_store_fac
+        ldx     #fpi_t2
+        jsr     fp_load_fac
+        ldx     #fpi_c_ln2lo
+        jsr     fp_load_arg
+        jsr     fp_mul
         ldx     #fpi_t1
         jsr     fp_load_arg
         jsr     fp_sub
@@ -1377,8 +1393,9 @@ fp_exp  ldx     #fpi_c_log2e
         rts
 
         code
-; fp_pow: FAC = ARG ^ FAC. Integer powers (|n| < 65536) by repeated squaring, so they are
-; exact when the result fits; other powers as EXP(y * LOG(x)) for x > 0.
+; fp_pow: FAC = ARG ^ FAC. Small integer powers go by repeated squaring, so they are exact
+; when the result fits (2^10 = 1024); the others are EXP(y * LOG(|x|)), a negative x being
+; allowed for integer powers only (fp_err_fc otherwise). 0 ^ negative: fp_err_div0.
 fp_pow  ldaa    fp_fac
         bne     .ynz
         ldx     #fp_const_one
@@ -1396,23 +1413,49 @@ fp_pow  ldaa    fp_fac
         jsr     fp_store_fac
         ldx     #fpi_t2
         jsr     fp_load_fac
+        ; fpi_flag: bit 0 y is an integer, bit 1 y is odd, bit 2 x is negative
+        ldaa    #1
+        staa    fpi_flag
         ldaa    fp_fac
-        cmpa    #$90
-        bhi     .gen
-        jsr     fp_int
+        cmpa    #$A0
+        bls     .chk
+.genj   jmp     .gen
+.chk    jsr     fp_int
         ldx     #fpi_t2
         jsr     fp_load_arg
         jsr     fp_cmp
+        beq     .int
+        clr     fpi_flag
+        bra     .genj
+.int    jsr     fpi_trunc
+        ldaa    fpi_w+3
+        anda    #1
+        asla
+        oraa    #1
+        staa    fpi_flag
+        ldd     fpi_w
         bne     .gen
-        clr     fp_fac_sign
-        jsr     fp_to_int16
+        ldaa    fpi_w+2
+        bne     .gen
+        ; |y| < 256: square and multiply; for a negative y only when x^|y| stays inside the
+        ; range (else 1 / x^|y| is done the other way, to underflow or overflow as it should)
+        tst     fpi_t2+1
+        bpl     .sq
+        ldaa    fpi_t1
+        suba    #$80
+        bpl     .ep
+        nega
+.ep     inca
+        ldab    fpi_w+3
+        mul
+        subd    #128
+        bcc     .gen
+.sq     ldab    fpi_w+3
         pshb
-        psha
-        ldab    #16
+        ldab    #8
         stab    fpi_dexp
 .lz     tsx
-        asl     1,x
-        rol     0,x
+        asl     0,x
         bcs     .first
         dec     fpi_dexp
         bra     .lz
@@ -1423,15 +1466,13 @@ fp_pow  ldaa    fp_fac
         jsr     fp_fac_to_arg
         jsr     fp_mul
         tsx
-        asl     1,x
-        rol     0,x
+        asl     0,x
         bcc     .lp
         ldx     #fpi_t1
         jsr     fp_load_arg
         jsr     fp_mul
         bra     .lp
-.done   pula
-        pula
+.done   ins
         tst     fpi_t2+1
         bpl     .r
         jsr     fp_fac_to_arg
@@ -1439,10 +1480,13 @@ fp_pow  ldaa    fp_fac
         jsr     fp_load_fac
         jsr     fpi_swap
         jmp     fp_div
-.r      rts
 .gen    tst     fpi_t1+1
         bpl     .log
+        ldaa    fpi_flag
+        bne     .neg
         jmp     fp_err_fc
+.neg    oraa    #4
+        staa    fpi_flag
 .log    des
         des
         des
@@ -1457,6 +1501,7 @@ fp_pow  ldaa    fp_fac
         staa    4,x
         ldx     #fpi_t1
         jsr     fp_load_fac
+        clr     fp_fac_sign
         jsr     fp_log
         tsx
         jsr     fp_load_arg
@@ -1465,7 +1510,13 @@ fp_pow  ldaa    fp_fac
         ldab    #5
         abx
         txs
-        jmp     fp_exp
+        jsr     fp_exp
+        ldaa    fpi_flag
+        anda    #6
+        cmpa    #6
+        bne     .r
+        jmp     fp_neg
+.r      rts
 
         code
 ; fp_rnd: FAC = RND(FAC) (see the header). A linear congruential generator on 32 bits
@@ -1539,15 +1590,15 @@ fpi_p_log    db 4
              db $7F,$4C,$CD,$4D,$E0 ; x^2  0.400003846735
              db $80,$2A,$AA,$AA,$6E ; x^1  0.666666652542
              db $82,$00,$00,$00,$00 ; x^0  2
-; 2^f = P(f) for |f| <= 1/2
+; e^r = P(r) for |r| <= ln(2)/2
 fpi_p_exp    db 7
-             db $71,$00,$60,$72,$94 ; x^7  1.53037009625e-05
-             db $74,$22,$36,$3C,$F9 ; x^6  0.000154697292203
-             db $77,$2E,$C3,$BA,$CC ; x^5  0.00133334784732
-             db $7A,$1D,$94,$EC,$5E ; x^4  0.00961802561505
-             db $7C,$63,$58,$46,$D4 ; x^3  0.0555041090702
-             db $7E,$75,$FD,$F0,$55 ; x^2  0.240226512135
-             db $80,$31,$72,$17,$F8 ; x^1  0.693147180602
+             db $74,$50,$BF,$02,$58 ; x^7  0.000199075822366
+             db $77,$36,$D3,$B3,$D2 ; x^6  0.00139485902855
+             db $7A,$08,$88,$53,$0C ; x^5  0.00833328352019
+             db $7C,$2A,$AA,$32,$44 ; x^4  0.0416662181378
+             db $7E,$2A,$AA,$AA,$BF ; x^3  0.16666666785
+             db $80,$00,$00,$00,$2E ; x^2  0.50000001071
+             db $81,$00,$00,$00,$00 ; x^1  1
              db $81,$00,$00,$00,$00 ; x^0  1
 ; Constants
 fpi_c_1e9r   db $9E,$6E,$6B,$27,$FE ; 999999999.5: largest value printed as nine digits
@@ -1561,6 +1612,8 @@ fpi_c_tan15  db $7F,$09,$30,$A2,$F5 ; tan(pi/12)
 fpi_c_sqrt3  db $81,$5D,$B3,$D7,$43 ; sqrt(3)
 fpi_c_sqrth  db $80,$35,$04,$F3,$34 ; sqrt(1/2)
 fpi_c_ln2    db $80,$31,$72,$17,$F8 ; ln(2)
+fpi_c_ln2hi  db $80,$31,$72,$17,$00 ; ln(2), first 24 bits: n * this is exact
+fpi_c_ln2lo  db $68,$77,$D1,$CF,$7A ; ln(2) - the above
 fpi_c_log2e  db $81,$38,$AA,$3B,$29 ; log2(e)
 ; Powers of ten 10^0 .. 10^13, all exact
 fpi_pow10    db $81,$00,$00,$00,$00 ; 1E0

@@ -444,4 +444,204 @@ TEST_F(Fp, PrintedNumbersReadBackToThemselves) {
         EXPECT_EQ(rig.print(back), text) << v;
     }
 }
+// --- Functions
+// ------------------------------------------------------------------------------------
+
+// Each function against the host on the packed argument: within `rel` of the result, or of
+// `scale` where the result is near zero (SIN(PI) is as good as PI's own rounding).
+struct FnCase {
+    const char* routine;
+    double x;
+    double rel = 2e-9;
+};
+
+double host(const std::string& routine, double x) {
+    if (routine == "fp_sqr") return std::sqrt(x);
+    if (routine == "fp_sin") return std::sin(x);
+    if (routine == "fp_cos") return std::cos(x);
+    if (routine == "fp_tan") return std::tan(x);
+    if (routine == "fp_atn") return std::atan(x);
+    if (routine == "fp_log") return std::log(x);
+    if (routine == "fp_exp") return std::exp(x);
+    return std::nan("");
+}
+
+TEST_F(Fp, FunctionsAgainstTheHost) {
+    const FnCase cases[] = {
+        {"fp_sqr", 2},          {"fp_sqr", 0.5},       {"fp_sqr", 1e-30},      {"fp_sqr", 1.7e38},
+        {"fp_sqr", 123456789},  {"fp_sqr", 3},         {"fp_sin", 0.5},        {"fp_sin", 1},
+        {"fp_sin", -2},         {"fp_sin", 3},         {"fp_sin", 1e-5},       {"fp_sin", 100},
+        {"fp_sin", 1.5707963},  {"fp_sin", 4.5},       {"fp_sin", -6},         {"fp_cos", 0},
+        {"fp_cos", 1},          {"fp_cos", -2.5},      {"fp_cos", 3.14159265}, {"fp_cos", 10},
+        {"fp_tan", 0.5},        {"fp_tan", -1},        {"fp_tan", 1.5, 1e-8},  {"fp_tan", 0.001},
+        {"fp_atn", 0.1},        {"fp_atn", 0.25},      {"fp_atn", 0.3},        {"fp_atn", 0.9},
+        {"fp_atn", 1},          {"fp_atn", 1.1},       {"fp_atn", -3},         {"fp_atn", 1e10},
+        {"fp_atn", -1e-12},     {"fp_log", 2},         {"fp_log", 0.5},        {"fp_log", 10},
+        {"fp_log", 0.70710678}, {"fp_log", 1.4142135}, {"fp_log", 1e-38},      {"fp_log", 1.7e38},
+        {"fp_log", 1.0001},     {"fp_log", 0.9999},    {"fp_exp", 1},          {"fp_exp", -1},
+        {"fp_exp", 0.5},        {"fp_exp", 10},        {"fp_exp", -10},        {"fp_exp", 88},
+        {"fp_exp", -88},        {"fp_exp", 1e-6},      {"fp_exp", 0.3465},     {"fp_exp", 20.5},
+    };
+    for (const auto& c : cases) {
+        double x = representable(c.x);
+        double want = host(c.routine, x);
+        double got = rig.unary(c.routine, x);
+        double scale = std::max(std::fabs(want), std::string(c.routine) == "fp_sin" ||
+                                                         std::string(c.routine) == "fp_cos"
+                                                     ? std::fabs(x) * 1e-1
+                                                     : 0.0);
+        EXPECT_LE(std::fabs(got - want), c.rel * scale + 1e-300)
+            << c.routine << "(" << x << "): got " << got << " want " << want << " " << rig.failure
+            << " error " << rig.error;
+    }
+}
+
+TEST_F(Fp, ExactFunctionValues) {
+    struct Case {
+        const char* routine;
+        double x, want;
+    } cases[] = {
+        {"fp_sqr", 16, 4},     {"fp_sqr", 0, 0},  {"fp_sqr", 1, 1},      {"fp_sqr", 0.25, 0.5},
+        {"fp_sqr", 1e6, 1000}, {"fp_sqr", 81, 9}, {"fp_sqr", 2.25, 1.5}, {"fp_log", 1, 0},
+        {"fp_exp", 0, 1},      {"fp_sin", 0, 0},  {"fp_atn", 0, 0},      {"fp_tan", 0, 0},
+        {"fp_cos", 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rig.unary(c.routine, c.x), c.want) << c.routine << " " << c.x;
+}
+
+TEST_F(Fp, Powers) {
+    struct Case {
+        double x, y, want;
+        bool exact;
+    } cases[] = {
+        {2, 10, 1024, true},
+        {-2, 3, -8, true},
+        {2, -2, 0.25, true},
+        {10, 9, 1e9, true},
+        {3, 0, 1, true},
+        {0, 5, 0, true},
+        {-3, 2, 9, true},
+        {-2, 31, -2147483648.0, true},
+        {-1, 1001, -1, false},
+        {-1.5, 201, -std::pow(1.5, 201), false},
+        {3, 20, 3486784401.0, true},
+        {1.5, 2, 2.25, true},
+        {7, 1, 7, true},
+        {2, 0.5, std::sqrt(2.0), false},
+        {10, -0.5, 1 / std::sqrt(10.0), false},
+        {8, 1.0 / 3, 2, false},
+        {1.0001, 10000, std::pow(1.0001, 10000), false},
+        {2, -126, std::pow(2.0, -126), false},
+        {2, -40, std::pow(2.0, -40), true},
+        {2, -140, 0, true},
+        {0.5, -126, std::pow(2.0, 126), true},
+        {2, 100, std::pow(2.0, 100), true},
+        {0.5, 126, std::pow(0.5, 126), true},
+        {2.5, 3.5, std::pow(2.5, 3.5), false},
+    };
+    for (const auto& c : cases) {
+        double x = representable(c.x), y = representable(c.y);
+        double got = rig.binary("fp_pow", x, y);
+        if (c.exact)
+            EXPECT_EQ(got, c.want) << x << " ^ " << y << " " << rig.failure;
+        else
+            EXPECT_LE(std::fabs(got - std::pow(x, y)), 1e-8 * std::fabs(c.want))
+                << x << " ^ " << y << ": got " << got;
+    }
+}
+
+TEST_F(Fp, FunctionErrors) {
+    struct Case {
+        const char* routine;
+        double x;
+        int error;
+    } cases[] = {
+        {"fp_log", 0, fprig::illegal},     {"fp_log", -1, fprig::illegal},
+        {"fp_sqr", -1, fprig::illegal},    {"fp_exp", 89, fprig::overflow},
+        {"fp_exp", 1000, fprig::overflow},
+    };
+    for (const auto& c : cases) {
+        rig.set_fac(c.x);
+        ASSERT_TRUE(rig.call(c.routine)) << rig.failure;
+        EXPECT_EQ(rig.error, c.error) << c.routine << " " << c.x;
+    }
+    EXPECT_EQ(rig.unary("fp_exp", -89), 0) << "underflow";
+    EXPECT_EQ(rig.unary("fp_exp", -1000), 0);
+    rig.binary("fp_pow", -8, 1.0 / 3);
+    EXPECT_EQ(rig.error, fprig::illegal);
+    rig.binary("fp_pow", 0, -1);
+    EXPECT_EQ(rig.error, fprig::div_zero);
+    rig.binary("fp_pow", 10, 39);
+    EXPECT_EQ(rig.error, fprig::overflow);
+    EXPECT_EQ(rig.binary("fp_pow", 10, -39), 0);
+}
+
+TEST_F(Fp, RandomNumbers) {
+    // FAC > 0: the next number, always in 0 <= r < 1
+    std::vector<double> first;
+    double sum = 0;
+    for (int i = 0; i < 400; ++i) {
+        double r = rig.unary("fp_rnd", 1);
+        ASSERT_TRUE(r >= 0 && r < 1) << r;
+        if (i < 5) first.push_back(r);
+        sum += r;
+    }
+    EXPECT_NEAR(sum / 400, 0.5, 0.05);
+    EXPECT_NE(first[0], first[1]);
+    // FAC = 0: the last number again
+    double last = rig.unary("fp_rnd", 0.5);
+    EXPECT_EQ(rig.unary("fp_rnd", 0), last);
+    EXPECT_EQ(rig.unary("fp_rnd", 0), last);
+    // FAC < 0: the same seed gives the same sequence; another seed another one
+    auto sequence = [&](double seed) {
+        std::vector<double> s{rig.unary("fp_rnd", seed)};
+        for (int i = 0; i < 3; ++i) s.push_back(rig.unary("fp_rnd", 1));
+        return s;
+    };
+    auto a = sequence(-3);
+    EXPECT_EQ(sequence(-3), a);
+    EXPECT_NE(sequence(-4), a);
+    // the interpreter's tick counter moves the seed
+    rig.unary("fp_rnd", -3);
+    set_reg_d(rig.m->regs, 0x1234);
+    ASSERT_TRUE(rig.call("fp_rnd_seed_from_d"));
+    EXPECT_NE(rig.unary("fp_rnd", 1), a[1]);
+}
+
+// --- The package's use of the machine ---------------------------------------------------------
+
+// Every routine keeps to its zero page ($40-$8F) and a shallow stack, and returns with the
+// stack pointer where it was.
+TEST_F(Fp, KeepsToItsMemoryAndStack) {
+    const char* routines[] = {"fp_add", "fp_sub", "fp_mul",       "fp_div", "fp_pow", "fp_int",
+                              "fp_sqr", "fp_sin", "fp_cos",       "fp_tan", "fp_atn", "fp_log",
+                              "fp_exp", "fp_rnd", "fp_to_string", "fp_cmp"};
+    for (const char* routine : routines) {
+        for (int a = 0; a < 0x4000; ++a) rig.ram(static_cast<uint16_t>(a)) = 0xA5;
+        rig.set_arg(2.75);
+        rig.set_fac(-1.25);
+        if (std::string(routine) == "fp_pow" || std::string(routine) == "fp_sqr" ||
+            std::string(routine) == "fp_log")
+            rig.set_fac(1.25);
+        ASSERT_TRUE(rig.call(routine)) << rig.failure;
+        EXPECT_EQ(rig.error, fprig::none) << routine;
+        EXPECT_EQ(rig.m->regs.s, fprig::stack_top) << routine;
+        int deepest = fprig::stack_top + 1;
+        for (int a = 0; a < 0x4000; ++a) {
+            bool own = (a >= 0x40 && a < 0x90) || (a >= 0x0210 && a < 0x0214);
+            if (a > 0x0100 && a <= fprig::stack_top) {
+                if (rig.ram(static_cast<uint16_t>(a)) != 0xA5 && a < deepest) deepest = a;
+                continue;
+            }
+            if (!own) {
+                EXPECT_EQ(rig.ram(static_cast<uint16_t>(a)), 0xA5)
+                    << routine << " wrote $" << std::hex << a;
+            }
+        }
+        // the harness's own return address takes two bytes of the stack
+        EXPECT_LE(fprig::stack_top - deepest + 1, 34) << routine;
+    }
+}
+
 } // namespace
