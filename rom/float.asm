@@ -119,6 +119,17 @@ fp_load_arg ldaa    1,x
 .r      rts
 
         code
+; fpi_st1, fpi_st2: fpi_t1 / fpi_t2 = FAC packed.  fpi_ld1, fpi_ld2: FAC = fpi_t1 / fpi_t2.
+; X points at the temporary afterwards. Clobber A, B.
+fpi_st1 ldx     #fpi_t1
+        bra     fp_store_fac
+fpi_ld2 ldx     #fpi_t2
+        bra     fp_load_fac
+fpi_ld1 ldx     #fpi_t1
+        bra     fp_load_fac
+fpi_st2 ldx     #fpi_t2
+
+        code
 ; fp_store_fac: the 5 bytes at X = FAC packed. Takes X (kept). Clobbers A, B.
 fp_store_fac jsr     fpi_round
         ldaa    fp_fac
@@ -283,7 +294,8 @@ fp_sgn  ldaa    fp_fac
 
         code
 ; fp_cmp: compares ARG with FAC: A = $FF (ARG < FAC), 0 (equal) or 1 (ARG > FAC), flags of
-; TSTA. Clobbers A, B.
+; TSTA. Clobbers A, B. fpi_cmpx: the same with ARG loaded from X.
+fpi_cmpx jsr     fp_load_arg
 fp_cmp  ldaa    fp_arg
         bne     .anz
         bsr     fp_test
@@ -320,6 +332,10 @@ fp_cmp  ldaa    fp_arg
 
         code
 ; fp_sub: FAC = ARG - FAC.   fp_add: FAC = ARG + FAC.   Clobber A, B, X, ARG.
+; fpi_addx, fpi_subx: the same with ARG loaded from X first.
+fpi_addx jsr     fp_load_arg
+        bra     fp_add
+fpi_subx jsr     fp_load_arg
 fp_sub  bsr     fp_neg
 fp_add  ldaa    fp_arg
         bne     .anz
@@ -481,7 +497,8 @@ fpi_mulmant ldaa    fp_fac+4
         rts
 
         code
-; fp_mul: FAC = ARG * FAC. Clobbers A, B, X.
+; fp_mul: FAC = ARG * FAC. Clobbers A, B, X. fpi_mulx: the same with ARG loaded from X.
+fpi_mulx jsr     fp_load_arg
 fp_mul  ldaa    fp_fac
         beq     .r
         ldab    fp_arg
@@ -510,6 +527,8 @@ fp_mul  ldaa    fp_fac
         code
 ; fp_div: FAC = ARG / FAC; a zero divisor jumps to fp_err_div0. Clobbers A, B, X.
 ; Restoring division of ARG's mantissa by FAC's, 34 quotient bits (32 and two guard bits).
+; fpi_divx: the same with ARG loaded from X.
+fpi_divx jsr     fp_load_arg
 fp_div  ldaa    fp_fac
         bne     .nz
         jmp     fp_err_div0
@@ -744,8 +763,7 @@ fpi_scale10 tstb
 .mlast  tstb
         beq     .r
 .mul    bsr     .power
-        jsr     fp_load_arg
-        jmp     fp_mul
+        jmp     fpi_mulx
 .neg    negb
 .dloop  cmpb    #13
         bls     .dlast
@@ -954,24 +972,21 @@ fp_to_string ldab    fp_fac
         jsr     fpi_scale10
         ; bring the value into 99999999.5 .. 999999999.5
 .hi     ldx     #fpi_c_1e9r
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         bgt     .lo
         ldab    #$FF
         jsr     fpi_scale10
         inc     fpi_dexp
         bra     .hi
 .lo     ldx     #fpi_c_1e8r
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         ble     .round
         ldab    #1
         jsr     fpi_scale10
         dec     fpi_dexp
         bra     .lo
 .round  ldx     #fp_const_half
-        jsr     fp_load_arg
-        jsr     fp_add
+        jsr     fpi_addx
         jsr     fpi_trunc
         ; nine digits in fpi_w; fpi_dexp is the power of ten of the first one
         ldx     #fp_buffer+1
@@ -1088,18 +1103,15 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
 ; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients from the highest power
 ; down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG, fpi_t1 (and fpi_t2).
 fpi_poly_odd pshx
-        ldx     #fpi_t2
-        jsr     fp_store_fac
+        jsr     fpi_st2
         jsr     fp_fac_to_arg
         jsr     fp_mul
         pulx
         bsr     fpi_poly
         ldx     #fpi_t2
-        jsr     fp_load_arg
-        jmp     fp_mul
+        jmp     fpi_mulx
 fpi_poly pshx
-        ldx     #fpi_t1
-        jsr     fp_store_fac
+        jsr     fpi_st1
         pulx
         ldab    0,x
         stab    fpi_cnt
@@ -1109,8 +1121,7 @@ fpi_poly pshx
         abx
         pshx
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         pulx
         jsr     fp_load_arg
         pshx
@@ -1128,8 +1139,7 @@ fp_sqr  ldaa    fp_fac
         tst     fp_fac_sign
         bpl     .ok
         jmp     fp_err_fc
-.ok     ldx     #fpi_t1
-        jsr     fp_store_fac
+.ok     jsr     fpi_st1
         ldab    fp_fac
         clra
         addd    #$81
@@ -1137,14 +1147,11 @@ fp_sqr  ldaa    fp_fac
         stab    fp_fac
         ldaa    #5
         staa    fpi_dexp
-.it     ldx     #fpi_t2
-        jsr     fp_store_fac
+.it     jsr     fpi_st2
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jsr     fp_div
+        jsr     fpi_divx
         ldx     #fpi_t2
-        jsr     fp_load_arg
-        jsr     fp_add
+        jsr     fpi_addx
         dec     fp_fac
         dec     fpi_dexp
         bne     .it
@@ -1154,36 +1161,28 @@ fp_sqr  ldaa    fp_fac
 ; fp_cos: FAC = COS(FAC).  fp_sin: FAC = SIN(FAC). The argument is taken in turns, reduced to
 ; its fraction and folded into the first quarter turn.
 fp_cos  ldx     #fpi_c_inv2pi
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         ldx     #fpi_c_quarter
-        jsr     fp_load_arg
-        jsr     fp_add
+        jsr     fpi_addx
         bra     fpi_sin_turns
 fp_sin  ldx     #fpi_c_inv2pi
-        jsr     fp_load_arg
-        jsr     fp_mul
-fpi_sin_turns ldx     #fpi_t1
-        jsr     fp_store_fac
+        jsr     fpi_mulx
+fpi_sin_turns jsr     fpi_st1
         jsr     fp_int
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jsr     fp_sub
+        jsr     fpi_subx
         clr     fpi_flag
         ldx     #fp_const_half
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         bgt     .q
         jsr     fp_sub
         jsr     fp_neg
         com     fpi_flag
 .q      ldx     #fpi_c_quarter
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         bge     .poly
         ldx     #fp_const_half
-        jsr     fp_load_arg
-        jsr     fp_sub
+        jsr     fpi_subx
 .poly   ldx     #fpi_p_sin
         jsr     fpi_poly_odd
         tst     fpi_flag
@@ -1213,8 +1212,7 @@ fp_tan  des
         jsr     fp_load_fac
         jsr     fp_cos
         tsx
-        jsr     fp_load_arg
-        jsr     fp_div
+        jsr     fpi_divx
         tsx
         ldab    #10
         abx
@@ -1230,36 +1228,27 @@ fp_atn  clr     fpi_flag
         inc     fpi_flag
         clr     fp_fac_sign
 .pos    ldx     #fp_const_one
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         bge     .le1
         jsr     fp_div
         ldaa    fpi_flag
         oraa    #2
         staa    fpi_flag
 .le1    ldx     #fpi_c_tan15
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         bge     .small
-        ldx     #fpi_t1
-        jsr     fp_store_fac
+        jsr     fpi_st1
         ldx     #fpi_c_sqrt3
-        jsr     fp_load_arg
-        jsr     fp_add
-        ldx     #fpi_t2
-        jsr     fp_store_fac
-        ldx     #fpi_t1
-        jsr     fp_load_fac
+        jsr     fpi_addx
+        jsr     fpi_st2
+        jsr     fpi_ld1
         ldx     #fpi_c_sqrt3
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         ldx     #fp_const_one
-        jsr     fp_load_arg
-        jsr     fp_sub
+        jsr     fpi_subx
         jsr     fp_neg
         jsr     fp_fac_to_arg
-        ldx     #fpi_t2
-        jsr     fp_load_fac
+        jsr     fpi_ld2
         jsr     fp_div
         ldaa    fpi_flag
         oraa    #4
@@ -1270,14 +1259,12 @@ fp_atn  clr     fpi_flag
         bita    #4
         beq     .n6
         ldx     #fpi_c_pi6
-        jsr     fp_load_arg
-        jsr     fp_add
+        jsr     fpi_addx
 .n6     ldaa    fpi_flag
         bita    #2
         beq     .n2
         ldx     #fpi_c_halfpi
-        jsr     fp_load_arg
-        jsr     fp_sub
+        jsr     fpi_subx
 .n2     ldaa    fpi_flag
         lsra
         bcc     .r
@@ -1297,32 +1284,24 @@ fp_log  ldaa    fp_fac
         ldaa    #$80
         staa    fp_fac
         ldx     #fpi_c_sqrth
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         ble     .m
         inc     fp_fac
         dec     fpi_dexp
-.m      ldx     #fpi_t1
-        jsr     fp_store_fac
+.m      jsr     fpi_st1
         ldx     #fp_const_one
-        jsr     fp_load_arg
-        jsr     fp_add
-        ldx     #fpi_t2
-        jsr     fp_store_fac
-        ldx     #fpi_t1
-        jsr     fp_load_fac
+        jsr     fpi_addx
+        jsr     fpi_st2
+        jsr     fpi_ld1
         ldx     #fp_const_one
-        jsr     fp_load_arg
-        jsr     fp_sub
+        jsr     fpi_subx
         jsr     fp_neg
         jsr     fp_fac_to_arg
-        ldx     #fpi_t2
-        jsr     fp_load_fac
+        jsr     fpi_ld2
         jsr     fp_div
         ldx     #fpi_p_log
         jsr     fpi_poly_odd
-        ldx     #fpi_t1
-        jsr     fp_store_fac
+        jsr     fpi_st1
         ldab    fpi_dexp
         clra
         tstb
@@ -1330,21 +1309,17 @@ fp_log  ldaa    fp_fac
         coma
 .e      jsr     fp_from_int16
         ldx     #fpi_c_ln2
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jmp     fp_add
+        jmp     fpi_addx
 
         code
 ; fp_exp: FAC = e ^ FAC (too large: fp_err_ov; very negative: 0). e^x = 2^n x e^r with
 ; n = the integer nearest x / ln(2) and r = x - n * ln(2), ln(2) taken in two parts so that
 ; r keeps its precision.
-fp_exp  ldx     #fpi_t1
-        jsr     fp_store_fac
+fp_exp  jsr     fpi_st1
         ldx     #fpi_c_log2e
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         ldaa    fp_fac
         cmpa    #$88
         bcs     .ok
@@ -1353,30 +1328,22 @@ fp_exp  ldx     #fpi_t1
         jmp     fp_err_ov
 .zero   jmp     fpi_zero
 .ok     ldx     #fp_const_half
-        jsr     fp_load_arg
-        jsr     fp_add
+        jsr     fpi_addx
         jsr     fp_int
         jsr     fp_to_int16
         pshb
         psha
-        ldx     #fpi_t2
-        jsr     fp_store_fac
+        jsr     fpi_st2
         ldx     #fpi_c_ln2hi
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jsr     fp_sub
-        ldx     #fpi_t1
-        jsr     fp_store_fac
-        ldx     #fpi_t2
-        jsr     fp_load_fac
+        jsr     fpi_subx
+        jsr     fpi_st1
+        jsr     fpi_ld2
         ldx     #fpi_c_ln2lo
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jsr     fp_sub
+        jsr     fpi_subx
         ldx     #fpi_p_exp
         jsr     fpi_poly
         ldab    fp_fac
@@ -1406,13 +1373,10 @@ fp_pow  ldaa    fp_fac
         bpl     .zero
         jmp     fp_err_div0
 .zero   jmp     fpi_zero
-.xnz    ldx     #fpi_t2
-        jsr     fp_store_fac
+.xnz    jsr     fpi_st2
         jsr     fp_arg_to_fac
-        ldx     #fpi_t1
-        jsr     fp_store_fac
-        ldx     #fpi_t2
-        jsr     fp_load_fac
+        jsr     fpi_st1
+        jsr     fpi_ld2
         ; fpi_flag: bit 0 y is an integer, bit 1 y is odd, bit 2 x is negative
         ldaa    #1
         staa    fpi_flag
@@ -1422,8 +1386,7 @@ fp_pow  ldaa    fp_fac
 .genj   jmp     .gen
 .chk    jsr     fp_int
         ldx     #fpi_t2
-        jsr     fp_load_arg
-        jsr     fp_cmp
+        jsr     fpi_cmpx
         beq     .int
         clr     fpi_flag
         bra     .genj
@@ -1459,8 +1422,7 @@ fp_pow  ldaa    fp_fac
         bcs     .first
         dec     fpi_dexp
         bra     .lz
-.first  ldx     #fpi_t1
-        jsr     fp_load_fac
+.first  jsr     fpi_ld1
 .lp     dec     fpi_dexp
         beq     .done
         jsr     fp_fac_to_arg
@@ -1469,8 +1431,7 @@ fp_pow  ldaa    fp_fac
         asl     0,x
         bcc     .lp
         ldx     #fpi_t1
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         bra     .lp
 .done   ins
         tst     fpi_t2+1
@@ -1499,13 +1460,11 @@ fp_pow  ldaa    fp_fac
         std     2,x
         ldaa    fpi_t2+4
         staa    4,x
-        ldx     #fpi_t1
-        jsr     fp_load_fac
+        jsr     fpi_ld1
         clr     fp_fac_sign
         jsr     fp_log
         tsx
-        jsr     fp_load_arg
-        jsr     fp_mul
+        jsr     fpi_mulx
         tsx
         ldab    #5
         abx
@@ -1525,8 +1484,7 @@ fp_rnd  ldaa    fp_fac
         beq     .last
         tst     fp_fac_sign
         bpl     .next
-        ldx     #fpi_t1
-        jsr     fp_store_fac
+        jsr     fpi_st1
         ldd     fpi_t1+1
         std     fp_rnd_seed
         ldd     fpi_t1+3
