@@ -440,60 +440,54 @@ fp_add  ldaa    fp_arg
 ; --- Multiplication ---------------------------------------------------------------------------
 
         code
-; fpi_mac: one partial product of the column sum in fpi_mulmant.
-fpi_mac macro
-        ldaa    fp_fac+1+\1
-        ldab    fp_arg+1+\2
-        mul
-        addd    fpi_acc+1
-        std     fpi_acc+1
-        bcc     *+5
-        inc     fpi_acc
-        endm
-
-        code
-; fpi_col: stores the finished column byte (in B) and shifts the accumulator one byte down.
-fpi_col macro
-        stab    fpi_w+\1
-        ldaa    fpi_acc
-        ldab    fpi_acc+1
-        std     fpi_acc+1
-        clr     fpi_acc
-        endm
-
-        code
 ; fpi_mulmant: fpi_w .. fpi_w+7 = FAC mantissa x ARG mantissa (64-bit product, most
-; significant byte first). Clobbers A, B.
-fpi_mulmant ldaa    fp_fac+4
-        ldab    fp_arg+4
+; significant byte first), one row per byte of ARG from the lowest up. Before row j is added
+; at fpi_w+j, the product so far fits below fpi_w+j, so no carry leaves a row.
+; Clobbers A, B, X.
+fpi_mulmant clra
+        clrb
+        std     fpi_w
+        std     fpi_w+2
+        std     fpi_w+4
+        std     fpi_w+6
+        ldx     #fp_arg+4       ; X -> ARG byte j; fpi_w+j is 8,x
+.row    ldaa    fp_fac+4
+        ldab    0,x
         mul
-        stab    fpi_w+7
-        staa    fpi_acc+2
-        clr     fpi_acc+1
-        clr     fpi_acc
-        fpi_mac 2,3
-        fpi_mac 3,2
-        fpi_col 6
-        fpi_mac 1,3
-        fpi_mac 2,2
-        fpi_mac 3,1
-        fpi_col 5
-        fpi_mac 0,3
-        fpi_mac 1,2
-        fpi_mac 2,1
-        fpi_mac 3,0
-        fpi_col 4
-        fpi_mac 0,2
-        fpi_mac 1,1
-        fpi_mac 2,0
-        fpi_col 3
-        fpi_mac 0,1
-        fpi_mac 1,0
-        fpi_col 2
-        fpi_mac 0,0
-        stab    fpi_w+1
-        ldaa    fpi_acc+1
-        staa    fpi_w
+        addb    12,x
+        stab    12,x
+        adca    #0
+        staa    fpi_cnt2        ; carried into the next column
+        ldaa    fp_fac+3
+        ldab    0,x
+        mul
+        addb    fpi_cnt2
+        adca    #0
+        addb    11,x
+        stab    11,x
+        adca    #0
+        staa    fpi_cnt2
+        ldaa    fp_fac+2
+        ldab    0,x
+        mul
+        addb    fpi_cnt2
+        adca    #0
+        addb    10,x
+        stab    10,x
+        adca    #0
+        staa    fpi_cnt2
+        ldaa    fp_fac+1
+        ldab    0,x
+        mul
+        addb    fpi_cnt2
+        adca    #0
+        addb    9,x
+        stab    9,x
+        adca    #0
+        staa    8,x
+        dex
+        cpx     #fp_arg
+        bne     .row
         rts
 
         code
