@@ -781,27 +781,25 @@ fpi_scale10 tstb
         abx
 .r      rts
 
-        code
-; fpi_mul10: FAC = FAC x 10 by shifts and one addition (FAC well inside the range).
-; Clobbers A, B, X, ARG.
-fpi_mul10 ldaa    fp_fac
-        beq     .r
-        jsr     fp_fac_to_arg
-        inc     fp_fac
-        inc     fp_fac
-        jsr     fp_add
-        inc     fp_fac
-.r      rts
-
 ; --- Text to number ---------------------------------------------------------------------------
 
         code
 ; fp_from_string: parses the number at X (see the header). Clobbers A, B, ARG.
+fpi_skip ldaa    0,x
+        cmpa    #' '
+        bne     fpi_sr
+        inx
+        bra     fpi_skip
+fpi_sr     rts
 fp_from_string pshx
-        jsr     fpi_zero
-        clr     fpi_dexp
-        clr     fpi_flag        ; bit 0 negative, bit 1 point seen, bit 2 digit seen
-        bsr     .skip
+        clra
+        clrb
+        std     fpi_w           ; the digits as a 40-bit integer, fpi_w .. fpi_w+4
+        std     fpi_w+2
+        std     fpi_w+4         ; fpi_w+5 stays 0 for the sign byte below
+        staa    fpi_dexp
+        staa    fpi_flag        ; bit 0 negative, bit 1 point seen, bit 2 digit seen
+        bsr     fpi_skip
         cmpa    #'-'
         bne     .plus
         inc     fpi_flag
@@ -809,7 +807,7 @@ fp_from_string pshx
 .plus   cmpa    #'+'
         bne     .ch
 .adv    inx
-.loop   bsr     .skip
+.loop   bsr     fpi_skip
 .ch     cmpa    #'.'
         bne     .ndot
         ldab    fpi_flag
@@ -822,45 +820,73 @@ fp_from_string pshx
         bra     .loop
 .ndot   suba    #'0'
         cmpa    #9
-        bhi     .nodig
-        inx
-        pshx
+        bls     .digit
+        jmp     .nodig
+.digit  inx
         ldab    fpi_flag
         orab    #4
         stab    fpi_flag
-        ldab    fp_fac
-        cmpb    #$B2
+        ldab    fpi_w
+        cmpb    #$19
         bcc     .full
-        psha
-        jsr     fpi_mul10
-        jsr     fp_fac_to_arg
-        pula
-        jsr     fp_from_a
-        jsr     fp_add
+        bsr     .times10
         ldab    fpi_flag
         bitb    #2
-        beq     .dnext
+        beq     .loop
         ldab    fpi_dexp
         cmpb    #256-100
-        ble     .dnext
+        ble     .loop
         dec     fpi_dexp
-.dnext  pulx
         bra     .loop
-        ; more digits than the mantissa holds: integer digits only scale
+        ; more digits than 40 bits hold: integer digits only scale
 .full   ldab    fpi_flag
         bitb    #2
-        bne     .dnext
+        bne     .loop
         ldab    fpi_dexp
         cmpb    #100
-        bge     .dnext
+        bge     .loop
         inc     fpi_dexp
-        bra     .dnext
-.skip   ldaa    0,x
-        cmpa    #' '
-        bne     .sr
-        inx
-        bra     .skip
-.sr     rts
+        bra     .loop
+        ; .times10: fpi_w = fpi_w x 10 + A, with fpi_e, fpi_acc as scratch
+.times10 psha
+        bsr     .shl
+        ldd     fpi_w
+        std     fpi_e
+        ldd     fpi_w+2
+        std     fpi_acc
+        ldaa    fpi_w+4
+        staa    fpi_acc+2
+        bsr     .shl
+        bsr     .shl
+        ldaa    fpi_w+4
+        adda    fpi_acc+2
+        staa    fpi_w+4
+        ldd     fpi_w+2
+        adcb    fpi_acc+1
+        adca    fpi_acc
+        std     fpi_w+2
+        ldd     fpi_w
+        adcb    fpi_e+1
+        adca    fpi_e
+        std     fpi_w
+        pula
+        adda    fpi_w+4
+        staa    fpi_w+4
+        ldd     fpi_w+2
+        adcb    #0
+        adca    #0
+        std     fpi_w+2
+        ldd     fpi_w
+        adcb    #0
+        adca    #0
+        std     fpi_w
+        rts
+.shl    asl     fpi_w+4
+        rol     fpi_w+3
+        rol     fpi_w+2
+        rol     fpi_w+1
+        rol     fpi_w
+        rts
 .nodig  cmpa    #'E'-'0'
         bne     .end
         ldab    fpi_flag
@@ -869,7 +895,7 @@ fp_from_string pshx
         inx
         clr     fpi_cnt         ; exponent value
         clr     fpi_cnt2        ; $FF when negative
-        bsr     .skip
+        jsr     fpi_skip
         cmpa    #'-'
         bne     .eplus
         com     fpi_cnt2
@@ -877,7 +903,7 @@ fp_from_string pshx
 .eplus  cmpa    #'+'
         bne     .edig
 .eadv   inx
-.eloop  bsr     .skip
+.eloop  jsr     fpi_skip
 .edig   suba    #'0'
         cmpa    #9
         bhi     .eend
@@ -928,6 +954,17 @@ fp_from_string pshx
 .scale  ins
         ins
         pshx
+        pshb
+        ldd     fpi_w
+        std     fp_fac+1
+        ldd     fpi_w+2
+        std     fp_fac+3
+        ldd     fpi_w+4
+        std     fp_fac+5        ; extension, and the sign byte cleared (fpi_w+5 is 0)
+        ldd     #$A8
+        std     fpi_e
+        jsr     fpi_finish
+        pulb
         jsr     fpi_scale10
         ldaa    fpi_flag
         lsra

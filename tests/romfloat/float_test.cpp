@@ -367,7 +367,8 @@ TEST_F(Fp, ParsesNumbers) {
     struct Case {
         const char* text;
         double want;
-        int used; // characters consumed
+        int used;          // characters consumed
+        double ulps = 0.5; // more than ten digits, or powers beyond 10^13: a second rounding
     } cases[] = {
         {"123456789", 123456789, 9},
         {"0", 0, 1},
@@ -386,20 +387,21 @@ TEST_F(Fp, ParsesNumbers) {
         {"65535)", 65535, 5},
         {"1E-50", 0, 5},
         {"0000000000000000000000000000000000000000001", 1, 43},
-        {"100000000000000000000000000000000000000", 1e38, 39},
+        {"100000000000000000000000000000000000000", 1e38, 39, 2},
         {".0000000000000000000000000000000000000000000000000012E50", 0.12, 56},
         {"4294967295", 4294967295.0, 10},
-        {"1.70141183E38", 1.70141183e38, 13},
+        {"123456789012345678", 123456789012345678.0, 18, 1},
+        {"3.14159265358979323846", 3.14159265358979323846, 22, 1},
+        {"-0.000012345678901234", -0.000012345678901234, 21, 1},
+        {"1.70141183E38", 1.70141183e38, 13, 2},
     };
     for (const auto& c : cases) {
         rig.poke_text(0x300, c.text);
         rig.m->regs.x = 0x300;
         ASSERT_TRUE(rig.call("fp_from_string")) << c.text << " " << rig.failure;
         EXPECT_EQ(rig.error, fprig::none) << c.text;
-        // exact up to 10^13; beyond, each further power of ten may cost a rounding
         double want = representable(c.want);
-        double slack = std::fabs(want) > 1e22 || std::fabs(want) < 1e-13 ? 2 : 0.5;
-        EXPECT_LE(std::fabs(rig.get_fac() - want), slack * ulp(want)) << c.text;
+        EXPECT_LE(std::fabs(rig.get_fac() - want), c.ulps * ulp(want)) << c.text;
         EXPECT_EQ(rig.m->regs.x, 0x300 + c.used) << c.text;
         EXPECT_EQ(rig.m->regs.cc & cc_c, 0) << c.text;
     }
