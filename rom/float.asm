@@ -176,14 +176,22 @@ fp_arg_to_fac ldd     fp_arg
 
         code
 ; fpi_swap: exchanges FAC and ARG. Clobbers A, B, X.
-fpi_swap ldx     #fp_fac
-.l      ldaa    0,x
-        ldab    7,x
-        stab    0,x
-        staa    7,x
-        inx
-        cpx     #fp_fac+7
-        bne     .l
+fpi_swap ldd     fp_fac
+        ldx     fp_arg
+        std     fp_arg
+        stx     fp_fac
+        ldd     fp_fac+2
+        ldx     fp_arg+2
+        std     fp_arg+2
+        stx     fp_fac+2
+        ldd     fp_fac+4
+        ldx     fp_arg+4
+        std     fp_arg+4
+        stx     fp_fac+4
+        ldaa    fp_fac+6
+        ldab    fp_arg+6
+        staa    fp_arg+6
+        stab    fp_fac+6
         rts
 
 ; --- Normalising and rounding ---------------------------------------------------------------
@@ -451,8 +459,9 @@ fpi_mulmant clra
         std     fpi_w+4
         std     fpi_w+6
         ldx     #fp_arg+4       ; X -> ARG byte j; fpi_w+j is 8,x
-.row    ldaa    fp_fac+4
-        ldab    0,x
+.row    ldab    0,x
+        beq     .next           ; a zero byte (small integers) adds nothing
+        ldaa    fp_fac+4
         mul
         addb    12,x
         stab    12,x
@@ -485,7 +494,7 @@ fpi_mulmant clra
         stab    9,x
         adca    #0
         staa    8,x
-        dex
+.next   dex
         cpx     #fp_arg
         bne     .row
         rts
@@ -992,24 +1001,52 @@ fp_to_string ldab    fp_fac
         ldaa    #'-'
 .s      staa    fp_buffer
         clr     fp_fac_sign
-        ; first estimate of the decimal exponent: (exp - $81) x log10(2), rounded down
-        tba
+        clr     fpi_flag        ; bit 0 exponent form, bit 1 integer, bit 7 a digit is out
+        ; an integer below 10^9 prints straight from its bits
+        cmpb    #$9E
+        bhi     .float
+        jsr     fpi_trunc
+        tsta
+        bne     .float
+        ldd     fpi_w
+        subd    #$3B9A
+        bcs     .int
+        bne     .float
+        ldd     fpi_w+2
+        subd    #$CA00
+        bcc     .float
+.int    ldaa    #2
+        staa    fpi_flag
+        ldx     #fp_buffer+1
+        ldab    #$7F
+        jmp     .point
+        ; the decimal exponent, estimated as log10(2) x (exp - $81 + log2(2m)), taking the
+        ; chord 2m - 1 (a little raised) for log2(2m); rarely one off, which the loops below
+        ; put right
+.float  ldaa    fp_fac+1
+        anda    #$7F
+        ldab    #154
+        mul
+        staa    fpi_acc
+        ldaa    fp_fac
         ldab    #77
         mul
-        subd    #129*77
+        addb    fpi_acc
+        adca    #0
+        subd    #129*77-3
         staa    fpi_dexp
         ldab    #8
         subb    fpi_dexp
         jsr     fpi_scale10
-        ; bring the value into 99999999.5 .. 999999999.5
-.hi     ldx     #fpi_c_1e9r
+        ; bring the value into 10^8 <= x < 10^9
+.hi     ldx     #fpi_pow10+45
         jsr     fpi_cmpx
         bgt     .lo
         ldab    #$FF
         jsr     fpi_scale10
         inc     fpi_dexp
         bra     .hi
-.lo     ldx     #fpi_c_1e8r
+.lo     ldx     #fpi_pow10+40
         jsr     fpi_cmpx
         ble     .round
         ldab    #1
@@ -1019,9 +1056,20 @@ fp_to_string ldab    fp_fac
 .round  ldx     #fp_const_half
         jsr     fpi_addx
         jsr     fpi_trunc
+        ; rounding up may have reached 10^9
+        ldd     fpi_w
+        subd    #$3B9A
+        bne     .fmt
+        ldd     fpi_w+2
+        subd    #$CA00
+        bne     .fmt
+        ldd     #$05F5
+        std     fpi_w
+        ldd     #$E100
+        std     fpi_w+2
+        inc     fpi_dexp
         ; nine digits in fpi_w; fpi_dexp is the power of ten of the first one
-        ldx     #fp_buffer+1
-        clr     fpi_flag
+.fmt    ldx     #fp_buffer+1
         ldab    fpi_dexp
         cmpb    #256-2
         blt     .expo
@@ -1062,8 +1110,12 @@ fp_to_string ldab    fp_fac
         inc     fpi_cnt2
         bra     .sub
 .emit   ldaa    fpi_cnt2
-        bsr     .put
-        inx
+        cmpa    #'0'
+        bne     .out
+        tst     fpi_flag
+        bpl     .lz             ; leading zeros of an integer are not shown
+.out    bsr     .put
+.lz     inx
         inx
         inx
         inx
@@ -1073,6 +1125,9 @@ fp_to_string ldab    fp_fac
         adda    #'0'
         bsr     .put
         ldx     fpi_ptr
+        ldaa    fpi_flag
+        bita    #2
+        bne     .end
 .strip  dex
         ldaa    0,x
         cmpa    #'0'
@@ -1080,8 +1135,9 @@ fp_to_string ldab    fp_fac
         cmpa    #'.'
         beq     .cut
         inx
-.cut    tst     fpi_flag
-        beq     .end
+.cut    ldaa    fpi_flag
+        lsra
+        bcc     .end
         ldaa    #'E'
         staa    0,x
         ldab    fpi_dexp
@@ -1106,7 +1162,10 @@ fp_to_string ldab    fp_fac
         ldx     #fp_buffer
         rts
         ; .put: writes the digit in A at fpi_ptr, then the point when its place comes
-.put    pshx
+.put    ldab    fpi_flag
+        orab    #$80
+        stab    fpi_flag
+        pshx
         ldx     fpi_ptr
         staa    0,x
         inx
@@ -1590,8 +1649,6 @@ fpi_p_exp    db 7
              db $81,$00,$00,$00,$00 ; x^1  1
              db $81,$00,$00,$00,$00 ; x^0  1
 ; Constants
-fpi_c_1e9r   db $9E,$6E,$6B,$27,$FE ; 999999999.5: largest value printed as nine digits
-fpi_c_1e8r   db $9B,$3E,$BC,$1F,$F0 ; 99999999.5
 fp_const_half db $80,$00,$00,$00,$00 ; 1/2
 fpi_c_quarter db $7F,$00,$00,$00,$00 ; 1/4
 fpi_c_inv2pi db $7E,$22,$F9,$83,$6E ; 1/(2*pi)
