@@ -232,6 +232,9 @@ fpi_finish ldaa    fp_fac+1
         tsta
         bne     fpi_ovf
         stab    fp_fac
+        ldaa    fpi_flag
+        bita    #$40
+        bne     fpi_rts         ; fp_to_string keeps the guard bits while it scales
         ; falls into fpi_round
 
         code
@@ -262,7 +265,7 @@ fpi_ovf jmp     fp_err_ov
 fpi_zero clr     fp_fac
         clr     fp_fac_sign
         clr     fp_fac_ext
-        rts
+fpi_rts rts
 
 ; --- Sign and comparison ----------------------------------------------------------------------
 
@@ -622,7 +625,8 @@ fpi_trunc ldd     fp_fac+1
         std     fpi_w
         ldd     fp_fac+3
         std     fpi_w+2
-        clr     fpi_w+4
+        ldaa    fp_fac_ext
+        staa    fpi_w+4
         clr     fpi_cnt2
         ldab    #$A0
         subb    fp_fac
@@ -765,6 +769,7 @@ fpi_scale10 tstb
         bra     .mloop
 .mlast  tstb
         beq     .r
+        bsr     .last
 .mul    bsr     .power
         jmp     fpi_mulx
 .neg    negb
@@ -778,12 +783,19 @@ fpi_scale10 tstb
         bra     .dloop
 .dlast  tstb
         beq     .r
+        bsr     .last
 .div    pshb
         jsr     fp_fac_to_arg
         pulb
         bsr     .power
         jsr     fp_load_fac
         jmp     fp_div
+.last   ldaa    fpi_flag        ; asked for (bit 5): no rounding after the last step
+        bita    #$20
+        beq     .r
+        oraa    #$40
+        staa    fpi_flag
+        rts
 .power  ldaa    #5
         mul
         ldx     #fpi_pow10
@@ -1023,7 +1035,9 @@ fp_to_string ldab    fp_fac
         ; the decimal exponent, estimated as log10(2) x (exp - $81 + log2(2m)), taking the
         ; chord 2m - 1 (a little raised) for log2(2m); rarely one off, which the loops below
         ; put right
-.float  ldaa    fp_fac+1
+.float  ldaa    #$20            ; the last scaling step keeps its guard bits
+        staa    fpi_flag
+        ldaa    fp_fac+1
         anda    #$7F
         ldab    #154
         mul
@@ -1042,6 +1056,7 @@ fp_to_string ldab    fp_fac
 .hi     ldx     #fpi_pow10+45
         jsr     fpi_cmpx
         bgt     .lo
+        jsr     fpi_round
         ldab    #$FF
         jsr     fpi_scale10
         inc     fpi_dexp
@@ -1049,15 +1064,24 @@ fp_to_string ldab    fp_fac
 .lo     ldx     #fpi_pow10+40
         jsr     fpi_cmpx
         ble     .round
+        jsr     fpi_round
         ldab    #1
         jsr     fpi_scale10
         dec     fpi_dexp
         bra     .lo
-.round  ldx     #fp_const_half
-        jsr     fpi_addx
-        jsr     fpi_trunc
-        ; rounding up may have reached 10^9
+.round  jsr     fpi_trunc
+        ; round on the first bit cut off (it is the top bit of fpi_w+4 for x in this range);
+        ; rounding up may reach 10^9
+        tst     fpi_w+4
+        bpl     .r9
+        ldd     fpi_w+2
+        addd    #1
+        std     fpi_w+2
         ldd     fpi_w
+        adcb    #0
+        adca    #0
+        std     fpi_w
+.r9     ldd     fpi_w
         subd    #$3B9A
         bne     .fmt
         ldd     fpi_w+2
@@ -1069,7 +1093,8 @@ fp_to_string ldab    fp_fac
         std     fpi_w+2
         inc     fpi_dexp
         ; nine digits in fpi_w; fpi_dexp is the power of ten of the first one
-.fmt    ldx     #fp_buffer+1
+.fmt    clr     fpi_flag
+        ldx     #fp_buffer+1
         ldab    fpi_dexp
         cmpb    #256-2
         blt     .expo
@@ -1267,7 +1292,7 @@ fpi_sin_turns jsr     fpi_st1
         bgt     .q
         jsr     fp_sub
         jsr     fp_neg
-        com     fpi_flag
+        inc     fpi_flag
 .q      ldx     #fpi_c_quarter
         jsr     fpi_cmpx
         bge     .poly

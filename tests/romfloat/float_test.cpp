@@ -359,6 +359,11 @@ TEST_F(Fp, PrintsTheClassicWay) {
         {1e-5, " 1E-05"},
         {12345678.9, " 12345678.9"},
         {4294967295.0, " 4.2949673E+09"},
+        // close to a rounding boundary of the ninth digit: the scaled value keeps its guard
+        // bits until the digits are taken
+        {72.30903553963, " 72.3090355"},
+        {9.974663273985e16, " 9.97466327E+16"},
+        {724960142.5, " 724960143"},
     };
     for (const auto& c : cases) EXPECT_EQ(rig.print(c.v), c.text) << c.v;
 }
