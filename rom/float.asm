@@ -532,9 +532,11 @@ fp_mul  ldaa    fp_fac
 
         code
 ; fp_div: FAC = ARG / FAC; a zero divisor jumps to fp_err_div0. Clobbers A, B, X.
-; Restoring division of ARG's mantissa by FAC's, 34 quotient bits (32 and two guard bits).
+; Long division by bytes: each quotient byte is first estimated from the remainder's top two
+; bytes and the divisor's top byte (never too small, at most two too large, as the divisor's
+; top bit is set), then the estimate times the divisor is taken off and corrected.
 ; fpi_divx: the same with ARG loaded from X.
-fpi_divx jsr     fp_load_arg
+fpi_divx jsr    fp_load_arg
 fp_div  ldaa    fp_fac
         bne     .nz
         jmp     fp_err_div0
@@ -544,78 +546,156 @@ fp_div  ldaa    fp_fac
 .go     clra
         subb    fp_fac
         sbca    #0
-        addd    #$81
+        addd    #$80
         std     fpi_e
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
+        ; remainder fpi_w .. fpi_w+4 = ARG's mantissa, halved when not below the divisor
         ldd     fp_arg+1
         std     fpi_w
         ldd     fp_arg+3
         std     fpi_w+2
-        ldx     #fpi_w+4
-        ldab    #8
-        stab    fpi_cnt
-        ; remainder fpi_w..+3; quotient bits (inverted) rotate into the byte at X
-.bit    ldd     fpi_w+2
-        subd    fp_fac+3
-        std     fpi_acc+1
-        ldab    fpi_w+1
-        sbcb    fp_fac+2
-        ldaa    fpi_w
-        sbca    fp_fac+1
-        bcs     .keep
-.take   std     fpi_w
-        ldd     fpi_acc+1
-        std     fpi_w+2
-.keep   rol     0,x
-        ldd     fpi_w+2
-        asld
-        std     fpi_w+2
+        clr     fpi_w+4
         ldd     fpi_w
-        rolb
-        rola
-        std     fpi_w
-        dec     fpi_cnt
-        beq     .next
-        bcc     .bit
-        ; the remainder overflowed 32 bits: it certainly holds the divisor
-.force  ldd     fpi_w+2
+        subd    fp_fac+1
+        bcs     .below
+        bne     .halve
+        ldd     fpi_w+2
         subd    fp_fac+3
-        std     fpi_acc+1
-        ldab    fpi_w+1
-        sbcb    fp_fac+2
-        ldaa    fpi_w
-        sbca    fp_fac+1
-        clc
-        bra     .take
-.next   tpa
-        com     0,x
+        bcs     .below
+.halve  lsr     fpi_w
+        ror     fpi_w+1
+        ror     fpi_w+2
+        ror     fpi_w+3
+        ror     fpi_w+4
+        ldx     fpi_e
         inx
-        ldab    #8
-        cpx     #fpi_w+8
-        bne     .c8
-        ldab    #2
-.c8     stab    fpi_cnt
-        cpx     #fpi_w+9
-        beq     .fin
-        tap
-        bcc     .bit
-        bra     .force
-.fin    ldd     fpi_w+4
-        std     fp_fac+1
-        ldd     fpi_w+6
-        std     fp_fac+3
-        ldaa    fpi_w+8
-        asla
-        asla
-        asla
-        asla
-        asla
-        asla
-        staa    fp_fac+5
+        stx     fpi_e
+.below  ldab    #4
+        stab    fpi_cnt
+        ; estimate q = (top two bytes) / (divisor's top byte), at most 255
+.digit  ldaa    fpi_w
+        cmpa    fp_fac+1
+        bcs     .est
+        ldab    #$FF
+        bra     .have
+.est    ldab    fpi_w+1
+        ldx     #8
+.qb     asld
+        bcs     .qs
+        cmpa    fp_fac+1
+        bcs     .qn
+.qs     suba    fp_fac+1
+        incb
+.qn     dex
+        bne     .qb
+.have   stab    fpi_acc+2
+        ; remainder -= q x divisor, from the lowest byte up (fpi_acc carries)
+        ldaa    fp_fac+4
+        mul
+        staa    fpi_acc
+        ldaa    fpi_w+4
+        sba
+        staa    fpi_w+4
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fp_fac+3
+        ldab    fpi_acc+2
+        mul
+        addb    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w+3
+        sba
+        staa    fpi_w+3
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fp_fac+2
+        ldab    fpi_acc+2
+        mul
+        addb    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w+2
+        sba
+        staa    fpi_w+2
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fp_fac+1
+        ldab    fpi_acc+2
+        mul
+        addb    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w+1
+        sba
+        staa    fpi_w+1
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w
+        suba    fpi_acc
+        staa    fpi_w
+        ; below zero: the estimate was too large, give the divisor back
+.fix    bpl     .ok
+        dec     fpi_acc+2
+        ldd     fpi_w+3
+        addd    fp_fac+3
+        std     fpi_w+3
+        ldd     fpi_w+1
+        adcb    fp_fac+2
+        adca    fp_fac+1
+        std     fpi_w+1
+        ldaa    fpi_w
+        adca    #0
+        staa    fpi_w
+        bra     .fix
+.ok     ldab    fpi_acc+2
+        pshb
+        ldd     fpi_w+1
+        std     fpi_w
+        ldd     fpi_w+3
+        std     fpi_w+2
+        clr     fpi_w+4
+        dec     fpi_cnt
+        beq     .round
+        jmp     .digit
+        ; the guard byte says whether the remainder reaches half the divisor
+.round  clrb
+        asl     fpi_w+3
+        rol     fpi_w+2
+        rol     fpi_w+1
+        rol     fpi_w
+        bcs     .half
+        ldaa    fpi_w
+        cmpa    fp_fac+1
+        bne     .cmp
+        ldaa    fpi_w+1
+        cmpa    fp_fac+2
+        bne     .cmp
+        ldaa    fpi_w+2
+        cmpa    fp_fac+3
+        bne     .cmp
+        ldaa    fpi_w+3
+        cmpa    fp_fac+4
+.cmp    bcs     .guard
+.half   ldab    #$80
+.guard  stab    fp_fac+5
+        pula
+        staa    fp_fac+4
+        pula
+        staa    fp_fac+3
+        pula
+        staa    fp_fac+2
+        pula
+        staa    fp_fac+1
         jmp     fpi_finish
 
+        code
 ; --- Integers ---------------------------------------------------------------------------------
 
         code
