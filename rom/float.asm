@@ -1327,20 +1327,32 @@ fpi_poly pshx
         rts
 
         code
-; fp_sqr: FAC = square root of FAC (negative: fp_err_fc). Newton's iteration from a guess
-; with half the exponent.
+; fp_sqr: FAC = square root of FAC (negative: fp_err_fc). Three steps of Newton's iteration
+; from (1 + m) / 2 x 2^(e/2), or (1/2 + m) x 2^((e-1)/2) for an odd e, within 6 %.
 fp_sqr  ldaa    fp_fac
         beq     .r
         tst     fp_fac_sign
         bpl     .ok
         jmp     fp_err_fc
 .ok     jsr     fpi_st1
+        lsr     fp_fac+1
+        ror     fp_fac+2
+        ror     fp_fac+3
+        ror     fp_fac+4
+        ldab    fp_fac
+        ldaa    fp_fac+1
+        lsrb
+        bcs     .odd
+        oraa    #$80
+        bra     .exp
+.odd    adda    #$40
+.exp    staa    fp_fac+1
         ldab    fp_fac
         clra
         addd    #$81
         lsrd
         stab    fp_fac
-        ldaa    #5
+        ldaa    #3
         staa    fpi_dexp
 .it     jsr     fpi_st2
         ldx     #fpi_t1
@@ -1355,24 +1367,33 @@ fp_sqr  ldaa    fp_fac
         code
 ; fp_cos: FAC = COS(FAC).  fp_sin: FAC = SIN(FAC). The argument is taken in turns, reduced to
 ; its fraction and folded into the first quarter turn.
-fp_cos  ldx     #fpi_c_inv2pi
+fp_cos  clr     fp_fac_sign
+        ldx     #fpi_c_inv2pi
         jsr     fpi_mulx
         ldx     #fpi_c_quarter
         jsr     fpi_addx
+        clr     fpi_flag
         bra     fpi_sin_turns
-fp_sin  ldx     #fpi_c_inv2pi
+        ; SIN(-x) = -SIN(x): a negative argument would lose its low bits in the reduction
+fp_sin  clr     fpi_flag        ; bit 0: negate the result
+        ldaa    fp_fac_sign
+        beq     .pos
+        inc     fpi_flag
+        clr     fp_fac_sign
+.pos    ldx     #fpi_c_inv2pi
         jsr     fpi_mulx
 fpi_sin_turns jsr     fpi_st1
         jsr     fp_int
         ldx     #fpi_t1
         jsr     fpi_subx
-        clr     fpi_flag
         ldx     #fp_const_half
         jsr     fpi_cmpx
         bgt     .q
         jsr     fp_sub
         jsr     fp_neg
-        inc     fpi_flag
+        ldaa    fpi_flag
+        eora    #1
+        staa    fpi_flag
 .q      ldx     #fpi_c_quarter
         jsr     fpi_cmpx
         bge     .poly
@@ -1380,8 +1401,9 @@ fpi_sin_turns jsr     fpi_st1
         jsr     fpi_subx
 .poly   ldx     #fpi_p_sin
         jsr     fpi_poly_odd
-        tst     fpi_flag
-        beq     .r
+        ldaa    fpi_flag
+        lsra
+        bcc     .r
         jmp     fp_neg
 .r      rts
 
