@@ -96,7 +96,8 @@ KeyboardFeedResult keyboard_feed(KeyboardSimulation& sim, Machine& m, int64_t ma
     sim.state = KeyboardSimulationState::feeding;
     int64_t budget = max_wait_cycles;
     KeyboardFeedResult result = KeyboardFeedResult::fed;
-    for (int sent = 0; sent < sim.chars_per_feed;) {
+    int per_feed = sim.chars_per_feed > 1 ? sim.chars_per_feed : 1;
+    for (int sent = 0; sent < per_feed;) {
         uint8_t c = sim.index < sim.text.size() ? sim.text[sim.index] : 0;
         if (c == 0) {
             keyboard_simulation_stop(sim);

@@ -155,7 +155,7 @@ uint8_t tape_read_byte(Tape& t) {
 
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     if (!t.mounted) return;
-    if (s.tape_write_protect == 1) {
+    if (s.tape_write_protect != 0) {
         warn(t, tape_protected_message);
         return;
     }
