@@ -149,7 +149,7 @@ uint8_t tape_read_byte(Tape& t) {
     }
     if (t.position > t.length) return 0x00;
     uint8_t value = t.data[t.position++];
-    if (t.position % tape_block_bytes == 0) refresh_counter_and_status(t);
+    if (t.position % tape_block_size == 0) refresh_counter_and_status(t);
     return value;
 }
 
@@ -171,7 +171,7 @@ void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     t.data[t.position++] = value;
     if (t.position > t.length) t.length = t.position;
     t.modified = true;
-    if (t.position % tape_block_bytes == 0) refresh_counter_and_status(t);
+    if (t.position % tape_block_size == 0) refresh_counter_and_status(t);
 }
 
 void tape_set_position(Tape& t, int64_t n) {

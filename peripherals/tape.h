@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-constexpr int tape_block_bytes = 512;     // one step of the tape counter
+constexpr int tape_block_size = 512;      // one step of the tape counter
 constexpr int tape_list_unit = 500;       // the file list numbers offsets in these units
 constexpr size_t tape_spare_bytes = 4096; // room added to the file length at mount
 constexpr size_t tape_max_file_bytes = size_t{64} << 20; // larger files are not tapes
@@ -117,8 +117,8 @@ inline std::string tape_path(const Tape& t) {
     return t.folder + t.name;
 }
 inline int64_t tape_counter(const Tape& t) {
-    return int64_t(t.position / tape_block_bytes);
+    return int64_t(t.position / tape_block_size);
 }
 inline int64_t tape_length_blocks(const Tape& t) {
-    return int64_t(t.length / tape_block_bytes);
+    return int64_t(t.length / tape_block_size);
 }
