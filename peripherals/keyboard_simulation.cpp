@@ -41,7 +41,8 @@ void present(Machine& m) {
 
 bool keyboard_simulation_load_file(KeyboardSimulation& sim, const std::string& path) {
     release_text(sim);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Regular files only; the open does not block on a pipe chosen by mistake.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

@@ -47,9 +47,10 @@ TapeReport failure(TapeResult result, int error_number, const std::string& path)
     return TapeReport{result, error_number, path};
 }
 
-// Reads the regular file at `path` whole into a buffer with spare room.
+// Reads the regular file at `path` whole into a buffer with spare room. The open does not
+// block, so that a pipe or device chosen by mistake is refused instead of hanging.
 TapeReport read_image(Tape& t, const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failure(TapeResult::open_failed, errno, path);
     struct stat st {};
     int error = 0;

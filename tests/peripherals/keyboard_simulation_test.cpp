@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 extern const unsigned char key_loop_image[basic14_rom_bytes];
@@ -187,10 +188,13 @@ TEST(KeyboardSimulation, LoadingTexts) {
         std::function<bool(KeyboardSimulation&)> load;
         Bytes text;
     };
-    const std::string missing = (dir / "none.txt").string(), folder = dir.string();
+    const std::string missing = (dir / "none.txt").string(), folder = dir.string(),
+                      pipe = (dir / "pipe.txt").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const Case cases[] = {
         {"missing file", [&](auto& s) { return keyboard_simulation_load_file(s, missing); }, {}},
         {"a folder", [&](auto& s) { return keyboard_simulation_load_file(s, folder); }, {}},
+        {"a pipe", [&](auto& s) { return keyboard_simulation_load_file(s, pipe); }, {}},
         {"clipboard text up to its zero",
          [](auto& s) { return keyboard_simulation_load_text(s, std::string("AB\0CD", 5)); },
          Bytes{'A', 'B', 0}},

@@ -378,17 +378,18 @@ TEST_F(TapeFixture, MissingFileOnReloadLeavesNoTapeSilently) {
 
 TEST_F(TapeFixture, ChoosingAFileThatCannotBeReadWarns) {
     fs::create_directory(dir / "folder.k7");
-    rec.chosen = folder() + "folder.k7";
-    TapeReport r = tape_mount(tape, settings, TapeMount::choose);
-    EXPECT_EQ(r.result, TapeResult::open_failed);
-    EXPECT_EQ(rec.warnings, std::vector<int>{tape_open_error_message});
-    EXPECT_FALSE(tape.mounted);
-    EXPECT_EQ(tape.folder, "/program/");
-
-    rec.warnings.clear();
-    rec.chosen = folder() + "missing-folder/x.k7"; // cannot even be created
-    EXPECT_EQ(tape_mount(tape, settings, TapeMount::choose).result, TapeResult::open_failed);
-    EXPECT_EQ(rec.warnings, std::vector<int>{tape_open_error_message});
+    ASSERT_EQ(::mkfifo((dir / "pipe.k7").c_str(), 0644), 0);
+    for (const char* chosen : {"folder.k7", "pipe.k7", "missing-folder/x.k7", ""}) {
+        rec.warnings.clear();
+        tape.folder = folder();
+        rec.chosen = folder() + chosen;
+        EXPECT_EQ(tape_mount(tape, settings, TapeMount::choose).result, TapeResult::open_failed)
+            << chosen;
+        EXPECT_EQ(rec.warnings, std::vector<int>{tape_open_error_message}) << chosen;
+        EXPECT_FALSE(tape.mounted) << chosen;
+        EXPECT_EQ(tape.name, "") << chosen;
+        EXPECT_EQ(tape.folder, "/program/") << chosen;
+    }
 }
 
 TEST_F(TapeFixture, ChoosingSavesAndUnloadsTheOldTapeFirst) {
