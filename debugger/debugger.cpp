@@ -54,7 +54,8 @@ void stop_at(DebuggerState& d, Machine& m, uint16_t start) {
 unsigned parse_hex_box(std::string_view text, int digits) {
     std::string head(text.substr(0, static_cast<size_t>(digits)));
     long value = std::strtol(head.c_str(), nullptr, 16);
-    return static_cast<unsigned>(value) & ((1u << (4 * digits)) - 1);
+    unsigned mask = digits >= 8 ? ~0u : (1u << (4 * digits)) - 1;
+    return static_cast<unsigned>(value) & mask;
 }
 
 std::string flag_digits(uint8_t cc) {

@@ -7,8 +7,9 @@
 // toolkit's; it holds no logic of its own. It copies what the user typed or ticked into the
 // editable fields of `DebuggerState`, calls one operation, and shows the view fields again:
 // box texts, list lines, the radio button of `run_mode`. After every list fill it selects the
-// list's first line. While `running` is set it calls `debugger_tick` every
-// `debugger_tick_period_ms`; when an operation clears `running` it stops the timer.
+// list's first line. Boxes are shown with lower-case digits; typed digits may be either case. While
+// `running` is set it calls `debugger_tick` every `debugger_tick_period_ms`; when an operation
+// clears `running` it stops the timer.
 //
 // What is left out: the message texts (the dialog takes them from the message table by the
 // numbers below) and the choice of file for a binary load.
@@ -33,6 +34,9 @@ constexpr int debugger_tick_steps = 5000; // instructions at most per tick
 constexpr int debugger_tick_period_ms = 100;
 constexpr int debugger_listing_bytes = 4096; // the dump group shows at most this much memory
 constexpr int clipboard_text_limit = 99995;  // characters gathered, CR LF included
+// The I/O ports and dump lists line their tab-separated fields up with one tab stop distance
+// of 10 dialog units (a horizontal dialog unit is a quarter of the average character width).
+constexpr int debugger_tab_stop_dialog_units = 10;
 
 enum class RunMode : int {
     go = 1,        // run until the break address is executed, read or written, or Stop
