@@ -248,7 +248,7 @@ BinaryLoad load_binary_file(DebuggerState& d, Machine& m, const Settings& s,
                 }
                 result.bytes += static_cast<uint64_t>(n);
             }
-            if (file.bad()) result.loaded = false; // a read error part way: say so
+            if (file.bad()) result.loaded = false; // a read error midway: say so
         }
     }
     debugger_refresh_dump_group(d, m, s);
