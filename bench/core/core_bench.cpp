@@ -45,12 +45,13 @@ void report(benchmark::State& state, double cycles, double instructions) {
 // What the shell's tick does: one run_slice per tick at the fastest clock.
 void run_slice_mix(benchmark::State& state, bool from_rom) {
     Bench b(from_rom);
+    uint64_t start = b.m->cycle_count;
     for (auto _ : state) {
         run_slice(*b.m, max_tick_budget, false);
         benchmark::DoNotOptimize(b.m->regs);
     }
     if (b.m->last_illegal_opcode) state.SkipWithError("the mix met an undefined opcode");
-    double cycles = static_cast<double>(state.iterations()) * max_tick_budget;
+    auto cycles = static_cast<double>(b.m->cycle_count - start);
     report(state, cycles, cycles * b.instructions_per_cycle);
 }
 
