@@ -170,10 +170,10 @@ CORE_INLINE uint8_t op_daa(uint8_t& cc, uint8_t a) {
 
 // The memory map's less travelled side, kept out of line: the watched address, the I/O page,
 // unmapped ranges and absent ROM pages.
-[[gnu::noinline]] uint8_t mem_read_slow(Machine& m, uint16_t address) {
+[[gnu::noinline, gnu::cold]] uint8_t mem_read_slow(Machine& m, uint16_t address) {
     return mem_read(m, address);
 }
-[[gnu::noinline]] void mem_write_slow(Machine& m, uint16_t address, uint8_t value) {
+[[gnu::noinline, gnu::cold]] void mem_write_slow(Machine& m, uint16_t address, uint8_t value) {
     mem_write(m, address, value);
 }
 
