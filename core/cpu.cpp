@@ -29,8 +29,17 @@ CORE_INLINE uint8_t flag_if(bool condition, uint8_t mask) {
     return condition ? mask : 0;
 }
 
+// N and Z of every byte value.
+constexpr struct NzTable {
+    uint8_t flags[256] = {};
+    constexpr NzTable() {
+        for (int v = 0; v < 256; ++v)
+            flags[v] = static_cast<uint8_t>((v & 0x80 ? cc_n : 0) | (v ? 0 : cc_z));
+    }
+} nz_table;
+
 CORE_INLINE void set_nz8(uint8_t& cc, uint8_t r) {
-    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | (r & 0x80 ? cc_n : 0) | (r ? 0 : cc_z));
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | nz_table.flags[r]);
 }
 
 CORE_INLINE void set_nz16(uint8_t& cc, uint16_t r) {
@@ -186,7 +195,7 @@ struct Exec {
     uint8_t opcode = 0; // of the instruction being executed
     // Copies of the memory map's fixed settings, which nothing changes during a stretch.
     const uint16_t watch = m.watch_address;
-    const int32_t ram_top = m.ram_top;
+    const int32_t ram_top = m.ram_top < 0x8000 ? m.ram_top : 0x8000;
 
     // The memory map (see mem_read and mem_write): RAM and ROM inline, the rest out of line.
     CORE_INLINE uint8_t rd(uint16_t a) {
