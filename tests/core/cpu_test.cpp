@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -412,6 +413,53 @@ TEST(Addressing, IndexedAndWordOperandsWrap) {
     t.load(0x1000, {0xFC, 0x7F, 0xFF});
     cpu_step(t.m);
     EXPECT_EQ(reg_d(t.m.regs), 0x9C42);
+}
+
+// The processor decodes RAM and ROM on its own fast path: every address, in every
+// configuration, must read and write through instructions exactly as through the memory map.
+TEST(Addressing, InstructionsSeeTheMemoryMapAtEveryAddress) {
+    for (int config = 0; config < 3; ++config) {
+        for (int ram_option = 0; ram_option < 2; ++ram_option) {
+            SCOPED_TRACE(testing::Message() << "config " << config << " ram " << ram_option);
+            Rig t, twin;
+            select_configuration(t.m, config, ram_option);
+            select_configuration(twin.m, config, ram_option);
+            for (int i = 0; i < ram_bytes; ++i) t.m.ram[i] = twin.m.ram[i] = uint8_t(i * 7 + 3);
+            for (int i = 0; i < io_page_bytes; ++i) t.m.io_page[i] = twin.m.io_page[i] = uint8_t(i);
+            for (uint32_t a = 0; a < 0x10000; ++a) {
+                const auto address = static_cast<uint16_t>(a);
+                const auto high = static_cast<uint8_t>(a >> 8), low = static_cast<uint8_t>(a);
+                // Watching elsewhere, so that the fast path is the one taken.
+                const uint16_t elsewhere = a == 0x0100 ? 0x0101 : 0x0100;
+                t.load(0x0010, {0xB6, high, low}); // LDAA address
+                twin.load(0x0010, {0xB6, high, low});
+                t.m.watch_address = elsewhere;
+                cpu_step(t.m);
+                ASSERT_EQ(t.m.regs.a, mem_read(twin.m, address)) << std::hex << a;
+
+                const auto value = static_cast<uint8_t>(a ^ 0x5A);
+                t.load(0x0010, {0xB7, high, low}); // STAA address
+                twin.load(0x0010, {0xB7, high, low});
+                t.m.regs.a = value;
+                cpu_step(t.m);
+                mem_write(twin.m, address, value);
+                ASSERT_EQ(t.m.ram[a], twin.m.ram[a]) << std::hex << a;
+                ASSERT_EQ(0, std::memcmp(t.m.io_page, twin.m.io_page, io_page_bytes))
+                    << std::hex << a;
+
+                // And the watch hook sees the address whatever it maps to.
+                t.load(0x0010, {0xB6, high, low, 0xB7, high, low});
+                twin.load(0x0010, {0xB6, high, low, 0xB7, high, low});
+                t.m.watch_address = address;
+                cpu_step(t.m);
+                ASSERT_EQ(t.m.watch_hit, 1) << std::hex << a;
+                cpu_step(t.m);
+                ASSERT_EQ(t.m.watch_hit, 2) << std::hex << a;
+                mem_write(twin.m, address, t.m.regs.a);
+                t.m.watch_hit = 0;
+            }
+        }
+    }
 }
 
 TEST(Stack, SubroutinesPushReturnAddressLowByteFirst) {
