@@ -178,7 +178,7 @@ CORE_INLINE uint8_t op_daa(uint8_t& cc, uint8_t a) {
 }
 
 // The memory map's less travelled side, kept out of line: the watched address, the I/O page,
-// unmapped ranges and absent ROM pages.
+// and the unmapped range between RAM and ROM.
 [[gnu::noinline, gnu::cold]] uint8_t mem_read_slow(Machine& m, uint16_t address) {
     return mem_read(m, address);
 }
@@ -201,10 +201,7 @@ struct Exec {
     CORE_INLINE uint8_t rd(uint16_t a) {
         if (a != watch) [[likely]] {
             if (a < ram_top) return m.ram[a];
-            if (a >= 0xC000) {
-                const uint8_t* page = m.rom_page[(a >> 11) & 7];
-                if (page) return page[a & 0x7FF];
-            }
+            if (a >= rom_window_base) return m.rom_window[a - rom_window_base];
         }
         return mem_read_slow(m, a);
     }

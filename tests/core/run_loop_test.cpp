@@ -133,6 +133,7 @@ TEST(RunSlice, UndefinedOpcodeEndsTheSlice) {
 TEST(RunSlice, UnsetDevicesAreSkipped) {
     Rig t; // no devices at all
     t.basic14[rig::irq_entry - 0xC800] = 0x00;
+    select_configuration(t.m, 1, 1);
     t.load(0x1000, {nop});
     t.m.subframe_counter = 15;
     t.m.subframe_accumulator = 3200;
