@@ -295,6 +295,81 @@ TEST(Flags, SixteenBitOperations) {
     });
 }
 
+// Every 8-bit operand pair and carry through ADDA/ADCA/SUBA/SBCA/CMPA, checked against the flags'
+// meaning: C is the unsigned result leaving 0..255, V the signed one leaving -128..127, H the
+// carry out of the low digit.
+TEST(Flags, ArithmeticOverEveryOperandPair) {
+    Rig t;
+    for (int a = 0; a < 256; ++a) {
+        for (int m = 0; m < 256; ++m) {
+            for (int carry = 0; carry < 2; ++carry) {
+                const int sa = int8_t(a), sm = int8_t(m);
+                struct Op {
+                    uint8_t opcode;
+                    int unsigned_result, signed_result;
+                    bool sets_h, stores;
+                };
+                const Op ops[] = {
+                    {0x8B, a + m, sa + sm, true, true},                  // ADDA
+                    {0x89, a + m + carry, sa + sm + carry, true, true},  // ADCA
+                    {0x80, a - m, sa - sm, false, true},                 // SUBA
+                    {0x82, a - m - carry, sa - sm - carry, false, true}, // SBCA
+                    {0x81, a - m, sa - sm, false, false},                // CMPA
+                };
+                for (const Op& op : ops) {
+                    t.load(0x1000, {op.opcode, uint8_t(m)});
+                    t.m.regs.a = uint8_t(a);
+                    t.m.regs.cc = uint8_t(cc_fixed | cc_h | carry);
+                    cpu_step(t.m);
+                    const auto r = uint8_t(op.unsigned_result);
+                    uint8_t want = cc_fixed | (r & 0x80 ? cc_n : 0) | (r == 0 ? cc_z : 0);
+                    if (op.unsigned_result < 0 || op.unsigned_result > 255) want |= cc_c;
+                    if (op.signed_result < -128 || op.signed_result > 127) want |= cc_v;
+                    int low = (a & 15) + (m & 15) + (op.opcode == 0x89 ? carry : 0);
+                    if (op.sets_h ? low > 15 : true) want |= cc_h;
+                    ASSERT_EQ(t.m.regs.cc, want) << "opcode $" << rig::hex2(op.opcode) << " " << a
+                                                 << ", " << m << ", C " << carry;
+                    ASSERT_EQ(t.m.regs.a, op.stores ? r : a);
+                }
+            }
+        }
+    }
+}
+
+// ADDD, SUBD and CPX over a spread of 16-bit operands, checked the same way.
+TEST(Flags, SixteenBitArithmeticOverASpreadOfOperands) {
+    Rig t;
+    std::vector<int> values;
+    for (int v = 0; v < 0x10000; v += 0x0FFF) values.push_back(v);
+    for (int v : {0x0001, 0x7FFF, 0x8000, 0x8001, 0xFFFF, 0x00FF, 0x0100}) values.push_back(v);
+    for (int d : values) {
+        for (int m : values) {
+            const int sd = int16_t(d), sm = int16_t(m);
+            struct Op {
+                uint8_t opcode;
+                int unsigned_result, signed_result;
+            };
+            const Op ops[] = {
+                {0xC3, d + m, sd + sm}, {0x83, d - m, sd - sm}, {0x8C, d - m, sd - sm}};
+            for (const Op& op : ops) {
+                t.load(0x1000, {op.opcode, uint8_t(m >> 8), uint8_t(m)});
+                set_reg_d(t.m.regs, uint16_t(d));
+                t.m.regs.x = uint16_t(d);
+                t.m.regs.cc = cc_fixed | cc_h;
+                cpu_step(t.m);
+                const auto r = uint16_t(op.unsigned_result);
+                uint8_t want = cc_fixed | cc_h | (r & 0x8000 ? cc_n : 0) | (r == 0 ? cc_z : 0);
+                if (op.unsigned_result < 0 || op.unsigned_result > 0xFFFF) want |= cc_c;
+                if (op.signed_result < -32768 || op.signed_result > 32767) want |= cc_v;
+                ASSERT_EQ(t.m.regs.cc, want)
+                    << "opcode $" << rig::hex2(op.opcode) << " " << d << ", " << m;
+                ASSERT_EQ(reg_d(t.m.regs), op.opcode == 0x8C ? d : r);
+                ASSERT_EQ(t.m.regs.x, d);
+            }
+        }
+    }
+}
+
 TEST(Flags, DecimalAdjustEdges) {
     run_cases({
         {"DAA after $99 + $01", {0x19}, 0x9A, 0, 0, "", 0, 0x00, 0, 0, "ZVC", 0},
