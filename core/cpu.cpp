@@ -566,7 +566,7 @@ StepResult cpu_step(Machine& m) {
 }
 
 void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
-    int32_t spent = 0;
+    int64_t spent = 0; // wide enough for a budget close to INT_MAX plus the overshoot
     while (spent < budget) {
         // Run a stretch of instructions that cannot bring an event due before its last one:
         // an event comes when an accumulator gets strictly greater than its period.
