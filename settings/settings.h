@@ -1,16 +1,41 @@
-// Kelvane's options: the `Settings` record, its defaults and the `kelvane.ini` file.
+// Kelvane's options: the `Settings` record, its defaults, the program folder and the
+// `kelvane.ini` file.
 //
-// kelvane.ini is binary despite its name: a 16-byte header (format mark 1, language,
-// ram_option, flags, cpu_khz, basic_variant, zoom, the debugger's two addresses, all 16-bit
-// fields big-endian) followed by the tape path and a zero byte.
+// kelvane.ini is binary despite its name: a 16-byte header followed by the tape path and a
+// zero byte. 16-bit fields are big-endian (high byte first):
+//
+//   0  format mark, always 1            7-8    zoom_width_percent
+//   1  language                         9-10   zoom_height_percent
+//   2  ram_option (low 8 bits)          11-12  debug_break_address
+//   3  flags: bit 0 tape_write_protect, 13-14  debug_dump_address
+//      bit 3 stop_on_invalid_opcode,    15     0
+//      bit 4 reserved_flag              16...  tape folder + tape name, then a zero byte
+//   4-5 cpu_khz
+//   6  basic_variant (low 8 bits)
+//
+// Reading takes each field only when it is in range and keeps the default otherwise; a file
+// that is missing, shorter than the header or without the format mark is not ours and leaves
+// every field alone. The tape path is read up to PATH_MAX bytes: a longer one is dropped
+// rather than cut, since a cut path names another file. Writing goes to a temporary file
+// beside kelvane.ini that is then renamed over it, so a failed write never destroys the
+// settings already there; the failure is returned to the caller.
+//
+// What is left out: showing the About box for a first run (settings_init tells the caller),
+// and mounting the tape the path names (the first hard reset does that).
+//
+// Driving it: at start-up `settings_init(s, program_folder())`, show About when it returns
+// false; at program end `settings_write(s, folder)`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Settings {
     int language = 0;      // 0 French, 1 English
-    int ram_option = 1;    // 0: 16 KB, any other: 32 KB
+    int ram_option = 1;    // 0: 16 KB, 1: 32 KB, 2: 48 KB (no control offers it, the machine
+                           // gets 32 KB for every value but 0)
     int basic_variant = 1; // 0: 8 KB BASIC + monitor, 1: 14 KB BASIC
     int cpu_khz = 1000;    // 100..9999
     int stop_on_invalid_opcode = 0;
@@ -23,3 +48,48 @@ struct Settings {
     std::string tape_folder; // ends with "/" when set
     std::string tape_name;   // empty: no tape
 };
+
+constexpr size_t settings_header_bytes = 16;
+constexpr const char* settings_file_name = "kelvane.ini";
+
+// The folder with a "/" appended unless it already ends with one ("" stays "").
+std::string folder_with_slash(std::string folder);
+
+// The process's current directory followed by "/"; "./" when it cannot be found (it was
+// removed, or is not reachable any more).
+std::string program_folder();
+
+// folder + "kelvane.ini".
+std::string settings_file_path(const std::string& folder);
+
+// Splits a path at its last "/": the folder keeps the "/", the rest is the name. A path
+// without "/" gives `fallback_folder` and an empty name.
+void settings_split_tape_path(const std::string& path, const std::string& fallback_folder,
+                              std::string& folder, std::string& name);
+
+// The file's bytes for `s`: header, tape folder and name, zero byte.
+std::vector<uint8_t> settings_encode(const Settings& s);
+
+// Takes the fields of a file's bytes into `s`. Returns false, leaving `s` untouched, when the
+// bytes are shorter than the header or byte 0 is not 1. A tape path without "/" (an empty one
+// included) gives `program_folder` and no tape.
+bool settings_decode(Settings& s, const uint8_t* bytes, size_t size,
+                     const std::string& program_folder);
+
+// Reads folder + "kelvane.ini" into `s`; false (and `s` untouched) when the file is missing,
+// unreadable, short or not ours.
+bool settings_read(Settings& s, const std::string& program_folder);
+
+// Every default, an empty tape folder and name, then settings_read. Returns whether the file
+// was valid: on false the caller greets the user with the About box.
+bool settings_init(Settings& s, const std::string& program_folder);
+
+struct SettingsWriteResult {
+    bool ok = false;
+    int error_number = 0; // errno of the failed step when !ok
+};
+
+// Writes `s` to folder + "kelvane.ini" through a temporary file renamed over it (over the
+// file a symbolic link names, when kelvane.ini is one). The file keeps its permissions. On
+// failure the previous file, if any, is left as it was.
+SettingsWriteResult settings_write(const Settings& s, const std::string& program_folder);

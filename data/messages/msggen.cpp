@@ -1,0 +1,192 @@
+// Turns messages.txt into the C++ message table (see the file's own header for its format):
+//
+//   kelvane-msggen messages.txt table.cpp 180
+//
+// Fails, naming the line, on a malformed entry, a number out of order or missing, an unknown
+// escape, a raw control character or a text that is not valid UTF-8. Non-ASCII bytes are
+// written as octal escapes so the generated source is plain ASCII.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string french;
+    std::string english;
+};
+
+bool valid_utf8(const std::string& s) {
+    static const unsigned smallest[] = {0, 0x80, 0x800, 0x10000};
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned c = static_cast<unsigned char>(s[i]);
+        size_t extra = 0;
+        unsigned code = c;
+        if (c >= 0x80) {
+            if ((c & 0xE0) == 0xC0)
+                extra = 1, code = c & 0x1F;
+            else if ((c & 0xF0) == 0xE0)
+                extra = 2, code = c & 0x0F;
+            else if ((c & 0xF8) == 0xF0)
+                extra = 3, code = c & 0x07;
+            else
+                return false;
+        }
+        if (i + extra >= s.size()) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            unsigned next = static_cast<unsigned char>(s[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Reads a quoted text at `pos`, undoing the escapes; false with `error` set on a fault.
+bool read_text(const std::string& line, size_t& pos, std::string& text, std::string& error) {
+    if (pos >= line.size() || line[pos] != '"') {
+        error = "expected a text in double quotes";
+        return false;
+    }
+    ++pos;
+    text.clear();
+    while (pos < line.size() && line[pos] != '"') {
+        char c = line[pos++];
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            error = "raw control character in a text (write \\n for a line feed)";
+            return false;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (pos >= line.size()) break;
+        char e = line[pos++];
+        if (e == 'n')
+            text += '\n';
+        else if (e == '"' || e == '\\')
+            text += e;
+        else {
+            error = std::string("unknown escape \\") + e;
+            return false;
+        }
+    }
+    if (pos >= line.size()) {
+        error = "text without its closing double quote";
+        return false;
+    }
+    ++pos;
+    if (!valid_utf8(text)) {
+        error = "text is not valid UTF-8";
+        return false;
+    }
+    return true;
+}
+
+void skip_spaces(const std::string& line, size_t& pos) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+}
+
+bool expect_bar(const std::string& line, size_t& pos, std::string& error) {
+    skip_spaces(line, pos);
+    if (pos >= line.size() || line[pos] != '|') {
+        error = "expected '|' between the columns";
+        return false;
+    }
+    ++pos;
+    skip_spaces(line, pos);
+    return true;
+}
+
+std::string cpp_literal(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c >= 0x20 && c < 0x7F)
+            out += char(c);
+        else {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: kelvane-msggen messages.txt table.cpp count\n";
+        return 2;
+    }
+    const std::string input = argv[1];
+    const int count = std::atoi(argv[3]);
+    std::ifstream in(input);
+    if (!in) {
+        std::cerr << input << ": cannot open\n";
+        return 1;
+    }
+    std::vector<Entry> entries;
+    std::string line;
+    int line_number = 0;
+    while (std::getline(in, line)) {
+        ++line_number;
+        size_t pos = 0;
+        skip_spaces(line, pos);
+        if (pos == line.size() || line[pos] == '#') continue;
+        std::string error;
+        size_t digits = pos;
+        while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') ++pos;
+        Entry entry;
+        if (pos == digits)
+            error = "expected a message number";
+        else if (std::stoi(line.substr(digits, pos - digits)) != int(entries.size()))
+            error = "expected message number " + std::to_string(entries.size());
+        else if (expect_bar(line, pos, error) && read_text(line, pos, entry.french, error) &&
+                 expect_bar(line, pos, error) && read_text(line, pos, entry.english, error)) {
+            skip_spaces(line, pos);
+            if (pos != line.size()) error = "unexpected text after the English column";
+        }
+        if (error.empty() && int(entries.size()) >= count)
+            error = "more than " + std::to_string(count) + " messages";
+        if (!error.empty()) {
+            std::cerr << input << ":" << line_number << ": " << error << "\n";
+            return 1;
+        }
+        entries.push_back(entry);
+    }
+    if (int(entries.size()) != count) {
+        std::cerr << input << ": " << entries.size() << " messages, expected " << count << "\n";
+        return 1;
+    }
+
+    std::ostringstream out;
+    out << "// Generated from data/messages/messages.txt by kelvane-msggen: do not edit.\n"
+        << "#include \"shell/messages.h\"\n\n"
+        << "extern const MessageTable builtin_message_table = {{\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        out << "    /* " << i << " */ {" << cpp_literal(entries[i].french) << ", "
+            << cpp_literal(entries[i].english) << "},\n";
+    out << "}};\n";
+    std::ofstream file(argv[2], std::ios::binary);
+    file << out.str();
+    file.close();
+    if (!file) {
+        std::cerr << argv[2] << ": cannot write\n";
+        return 1;
+    }
+    return 0;
+}
