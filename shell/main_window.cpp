@@ -26,9 +26,13 @@ struct WarningEvent : QEvent {
     int index;
 };
 
-int language_of(const MainWindow& w) { return w.link.settings ? w.link.settings->language : 0; }
+int language_of(const MainWindow& w) {
+    return w.link.settings ? w.link.settings->language : 0;
+}
 
-QString q(std::string_view s) { return ui_string(s); }
+QString q(std::string_view s) {
+    return ui_string(s);
+}
 
 bool box(MainWindow& w, const MessageBoxText& b) {
     return w.show_box ? w.show_box(b) : show_message_box(b);
@@ -97,9 +101,12 @@ void set_menu_texts(MainWindow& w) {
     w.setWindowTitle(q(window_title(language, w.version)));
     for (const MenuLabel& label : menu_labels) {
         QString text = q(message(language, label.message));
-        if (label.command != 0) w.actions.at(label.command)->setText(text);
-        else if (label.bar_position == 0) w.file_menu->setTitle(text);
-        else w.help_menu->setTitle(text);
+        if (label.command != 0)
+            w.actions.at(label.command)->setText(text);
+        else if (label.bar_position == 0)
+            w.file_menu->setTitle(text);
+        else
+            w.help_menu->setTitle(text);
     }
 }
 
@@ -130,12 +137,11 @@ void shutdown(MainWindow& w) {
     TapeSaveResult saved = w.link.tape_write_back();
     if (saved.ok) return;
     bool french = language_of(w) == 0;
-    std::string text =
-        (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
-                : "The tape could not be saved to the file\n") +
-        saved.path + "\n" + saved.reason +
-        (french ? "\n\nLes enregistrements faits depuis son chargement sont perdus."
-                : "\n\nWhat was recorded since it was loaded is lost.");
+    std::string text = (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
+                               : "The tape could not be saved to the file\n") +
+                       saved.path + "\n" + saved.reason +
+                       (french ? "\n\nLes enregistrements faits depuis son chargement sont perdus."
+                               : "\n\nWhat was recorded since it was loaded is lost.");
     box(w, plain_box(std::string(message(language_of(w), message_warning_caption)), text,
                      BoxIcon::error));
 }
@@ -178,9 +184,9 @@ bool show_message_box(const MessageBoxText& b) {
     QMessageBox::Icon icon = b.icon == BoxIcon::warning ? QMessageBox::Warning
                              : b.icon == BoxIcon::error ? QMessageBox::Critical
                                                         : QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons =
-        b.buttons == BoxButtons::ok_cancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                           : QMessageBox::Ok;
+    QMessageBox::StandardButtons buttons = b.buttons == BoxButtons::ok_cancel
+                                               ? QMessageBox::Ok | QMessageBox::Cancel
+                                               : QMessageBox::Ok;
     QMessageBox m(icon, q(b.caption), q(b.text), buttons);
     m.setWindowFlag(Qt::WindowStaysOnTopHint);
     return m.exec() == QMessageBox::Ok;
@@ -239,7 +245,9 @@ bool confirm_box(MainWindow& w, int index) {
     return ok;
 }
 
-void show_clipboard_error(MainWindow& w) { box(w, clipboard_error_box(language_of(w))); }
+void show_clipboard_error(MainWindow& w) {
+    box(w, clipboard_error_box(language_of(w)));
+}
 
 void refresh_status_bar(MainWindow& w) {
     if (w.full_screen || !w.link.status_texts) return;
@@ -247,7 +255,9 @@ void refresh_status_bar(MainWindow& w) {
     for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
 }
 
-void present_frame(MainWindow& w) { screen_present(*w.screen); }
+void present_frame(MainWindow& w) {
+    screen_present(*w.screen);
+}
 
 void set_full_screen(MainWindow& w, int on) {
     if ((on == 1) == w.full_screen) return;
