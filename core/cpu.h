@@ -1,11 +1,27 @@
 // The 6803 processor: one instruction at a time, and the run loop with its periodic events.
+//
+// What is modelled: the MC6803 instruction set (220 opcodes) with its condition codes and
+// cycle counts, every access through the memory map (operands read once, results written
+// once, CLR writing without reading), undefined opcodes reported with PC moved past their
+// operand bytes, the maskable interrupt, and the two resets. What is not: the on-chip timer,
+// serial interface and ports, NMI, and the wait state of WAI (it takes its 9 cycles and
+// execution goes on). Timing is by instruction: an access happens within its instruction, not
+// on a given cycle.
+//
+// Driving it: `hard_reset` once, then `run_slice` with a budget of cycles per host tick. The run
+// loop calls `terminal_blink` every 300,000 cycles and, every 16 sub-frames of 3,200 cycles,
+// the frame event: `present_frame`, `refresh_status_bar`, then `raise_irq`. An event falls due
+// when its accumulator gets strictly greater than its period; the accumulators carry their
+// remainders from slice to slice, while the cycles by which a slice overshoots its budget are
+// dropped. Devices called from an I/O access see `m.regs` as it stands at that point of the
+// instruction (PC past the operand bytes).
 #pragma once
 
 #include "core/machine.h"
 
 // Result of one instruction: its cycle count (2..12), or the undefined opcode it met.
 struct StepResult {
-    int cycles = 0;                     // 0 when `illegal` is set
+    int cycles = 0; // 0 when `illegal` is set
     std::optional<IllegalOpcode> illegal;
 };
 

@@ -52,7 +52,9 @@ struct Registers {
     uint8_t cc = 0;
 };
 
-inline uint16_t reg_d(const Registers& r) { return static_cast<uint16_t>(r.a << 8 | r.b); }
+inline uint16_t reg_d(const Registers& r) {
+    return static_cast<uint16_t>(r.a << 8 | r.b);
+}
 inline void set_reg_d(Registers& r, uint16_t d) {
     r.a = static_cast<uint8_t>(d >> 8);
     r.b = static_cast<uint8_t>(d);

@@ -6,8 +6,7 @@
 uint8_t io_read(Machine& m, uint16_t address) {
     switch (address) {
     case 0x8008: return 3; // cassette status: always ready
-    case 0x8009:
-        return m.devices.tape_read_byte ? m.devices.tape_read_byte(m.devices.context) : 0;
+    case 0x8009: return m.devices.tape_read_byte ? m.devices.tape_read_byte(m.devices.context) : 0;
     default: return m.io_page[address - io_page_base];
     }
 }
@@ -16,7 +15,8 @@ void io_write(Machine& m, uint16_t address, uint8_t value) {
     m.io_page[address - io_page_base] = value;
     if (address == 0x8005 && value == 0x3C) {
         m.io_page[7] = 0x00; // the strobe acknowledges a waiting key
-        if (m.devices.terminal_put_char) m.devices.terminal_put_char(m.devices.context, m.io_page[4]);
+        if (m.devices.terminal_put_char)
+            m.devices.terminal_put_char(m.devices.context, m.io_page[4]);
     } else if (address == 0x8009) {
         if (m.devices.tape_write_byte) m.devices.tape_write_byte(m.devices.context, value);
     }

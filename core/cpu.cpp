@@ -1,0 +1,641 @@
+// The 6803 instruction set, the run loop and the resets.
+//
+// One instruction is `Exec::step`: a switch on the opcode byte whose cases fetch their own
+// operands (direct, indexed, extended or immediate) and apply the condition-code rules below.
+// `cpu_step` runs it once on a working copy of the registers; `run_slice` keeps that copy in
+// locals for a whole stretch of instructions between two periodic events, so the hot loop is
+// the switch, the memory map's inline RAM/ROM branch and one addition.
+//
+// All memory traffic goes through the memory map with its watch hook: operands are read once,
+// stores and read-modify-write results are written once, and CLR writes without reading. The
+// I/O page is reached through a small out-of-line path that first copies the working
+// registers back into the machine, so a device called from an access sees them as they stand
+// at that point of the instruction.
+#include "core/cpu.h"
+
+namespace {
+
+constexpr int32_t subframe_cycles = 3200;
+constexpr int32_t subframes_per_frame = 16;
+constexpr int32_t cursor_blink_cycles = 300000;
+constexpr int warning_illegal_opcode = 35;
+
+// --- Condition-code rules ----------------------------------------------------------------------
+
+inline uint8_t flag_if(bool condition, uint8_t mask) {
+    return condition ? mask : 0;
+}
+
+inline void set_nz8(uint8_t& cc, uint8_t r) {
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | (r & 0x80 ? cc_n : 0) | (r ? 0 : cc_z));
+}
+
+inline void set_nz16(uint8_t& cc, uint16_t r) {
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | (r & 0x8000 ? cc_n : 0) | (r ? 0 : cc_z));
+}
+
+// Loads, stores and transfers: N and Z from the value, V cleared, C kept.
+inline uint8_t op_ld8(uint8_t& cc, uint8_t v) {
+    cc &= static_cast<uint8_t>(~cc_v);
+    set_nz8(cc, v);
+    return v;
+}
+
+inline uint16_t op_ld16(uint8_t& cc, uint16_t v) {
+    cc &= static_cast<uint8_t>(~cc_v);
+    set_nz16(cc, v);
+    return v;
+}
+
+inline uint8_t op_add8(uint8_t& cc, uint8_t a, uint8_t m, unsigned carry) {
+    unsigned r = a + m + carry;
+    unsigned v = ~(a ^ m) & (a ^ r) & 0x80;
+    cc = static_cast<uint8_t>((cc & ~(cc_h | cc_n | cc_z | cc_v | cc_c)) |
+                              flag_if((a ^ m ^ r) & 0x10, cc_h) | flag_if(r & 0x80, cc_n) |
+                              flag_if((r & 0xFF) == 0, cc_z) | flag_if(v, cc_v) |
+                              flag_if(r & 0x100, cc_c));
+    return static_cast<uint8_t>(r);
+}
+
+inline uint8_t op_sub8(uint8_t& cc, uint8_t a, uint8_t m, unsigned borrow) {
+    unsigned r = a - m - borrow;
+    unsigned v = (a ^ m) & (a ^ r) & 0x80;
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x80, cc_n) |
+                              flag_if((r & 0xFF) == 0, cc_z) | flag_if(v, cc_v) |
+                              flag_if(r & 0x100, cc_c));
+    return static_cast<uint8_t>(r);
+}
+
+inline uint16_t op_add16(uint8_t& cc, uint16_t a, uint16_t m) {
+    uint32_t r = uint32_t{a} + m;
+    uint32_t v = ~(uint32_t{a} ^ m) & (a ^ r) & 0x8000;
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x8000, cc_n) |
+                              flag_if((r & 0xFFFF) == 0, cc_z) | flag_if(v, cc_v) |
+                              flag_if(r & 0x10000, cc_c));
+    return static_cast<uint16_t>(r);
+}
+
+inline uint16_t op_sub16(uint8_t& cc, uint16_t a, uint16_t m) {
+    uint32_t r = uint32_t{a} - m;
+    uint32_t v = (uint32_t{a} ^ m) & (a ^ r) & 0x8000;
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x8000, cc_n) |
+                              flag_if((r & 0xFFFF) == 0, cc_z) | flag_if(v, cc_v) |
+                              flag_if(r & 0x10000, cc_c));
+    return static_cast<uint16_t>(r);
+}
+
+// AND, BIT, EOR, ORA share the load rule.
+inline uint8_t op_logic(uint8_t& cc, uint8_t r) {
+    return op_ld8(cc, r);
+}
+
+// Shifts and rotates: C from the bit shifted out, V = N XOR C afterwards.
+inline uint8_t shift_flags(uint8_t& cc, uint8_t r, bool carry) {
+    bool n = r & 0x80;
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(n, cc_n) |
+                              flag_if(r == 0, cc_z) | flag_if(n != carry, cc_v) |
+                              flag_if(carry, cc_c));
+    return r;
+}
+
+inline uint8_t op_neg(uint8_t& cc, uint8_t a) {
+    uint8_t r = static_cast<uint8_t>(0 - a);
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x80, cc_n) |
+                              flag_if(r == 0, cc_z) | flag_if(r == 0x80, cc_v) |
+                              flag_if(r != 0, cc_c));
+    return r;
+}
+
+inline uint8_t op_com(uint8_t& cc, uint8_t a) {
+    uint8_t r = static_cast<uint8_t>(~a);
+    cc = static_cast<uint8_t>((cc & ~(cc_v)) | cc_c);
+    set_nz8(cc, r);
+    return r;
+}
+
+inline uint8_t op_lsr(uint8_t& cc, uint8_t a) {
+    return shift_flags(cc, static_cast<uint8_t>(a >> 1), a & 1);
+}
+inline uint8_t op_ror(uint8_t& cc, uint8_t a) {
+    return shift_flags(cc, static_cast<uint8_t>(a >> 1 | (cc & cc_c) << 7), a & 1);
+}
+inline uint8_t op_asr(uint8_t& cc, uint8_t a) {
+    return shift_flags(cc, static_cast<uint8_t>(a >> 1 | (a & 0x80)), a & 1);
+}
+inline uint8_t op_asl(uint8_t& cc, uint8_t a) {
+    return shift_flags(cc, static_cast<uint8_t>(a << 1), a & 0x80);
+}
+inline uint8_t op_rol(uint8_t& cc, uint8_t a) {
+    return shift_flags(cc, static_cast<uint8_t>(a << 1 | (cc & cc_c)), a & 0x80);
+}
+
+inline uint8_t op_dec(uint8_t& cc, uint8_t a) {
+    uint8_t r = static_cast<uint8_t>(a - 1);
+    cc = static_cast<uint8_t>((cc & ~cc_v) | flag_if(a == 0x80, cc_v));
+    set_nz8(cc, r);
+    return r;
+}
+
+inline uint8_t op_inc(uint8_t& cc, uint8_t a) {
+    uint8_t r = static_cast<uint8_t>(a + 1);
+    cc = static_cast<uint8_t>((cc & ~cc_v) | flag_if(a == 0x7F, cc_v));
+    set_nz8(cc, r);
+    return r;
+}
+
+inline void op_tst(uint8_t& cc, uint8_t a) {
+    cc &= static_cast<uint8_t>(~(cc_v | cc_c));
+    set_nz8(cc, a);
+}
+
+inline uint8_t op_clr(uint8_t& cc) {
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_v | cc_c)) | cc_z);
+    return 0;
+}
+
+inline uint8_t op_daa(uint8_t& cc, uint8_t a) {
+    unsigned t = a;
+    if ((cc & cc_h) || (a & 0x0F) > 9) t += 0x06;
+    if ((cc & cc_c) || t > 0x9F) t += 0x60;
+    uint8_t r = static_cast<uint8_t>(t);
+    bool c = (cc & cc_c) || (t & 0x100);
+    bool n = r & 0x80;
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(n, cc_n) |
+                              flag_if(r == 0, cc_z) | flag_if(n != c, cc_v) | flag_if(c, cc_c));
+    return r;
+}
+
+// The I/O page side of the memory map, kept out of line: the working registers are stored
+// back first so that the device sees the processor as it is.
+[[gnu::noinline]] uint8_t io_read_synced(Machine& m, Registers r, uint16_t ea, uint16_t address) {
+    m.regs = r;
+    m.ea = ea;
+    return address < io_page_base + io_page_bytes ? io_read(m, address) : 0;
+}
+
+[[gnu::noinline]] void io_write_synced(Machine& m, Registers r, uint16_t ea, uint16_t address,
+                                       uint8_t value) {
+    m.regs = r;
+    m.ea = ea;
+    if (address < io_page_base + io_page_bytes) io_write(m, address, value);
+}
+
+// The processor working on a copy of the registers. Kept as a local by its users so that the
+// compiler can hold every field in a host register.
+struct Exec {
+    Machine& m;
+    Registers r;
+    uint16_t ea;
+    uint8_t opcode = 0; // of the instruction being executed
+
+    // The memory map (see mem_read and mem_write), with the I/O page behind io_*_synced.
+    uint8_t rd(uint16_t a) {
+        if (a == m.watch_address) m.watch_hit = 1;
+        if (a < 0x8000) return a < m.ram_top ? m.ram[a] : 0;
+        if (a >= 0xC000) {
+            const uint8_t* page = m.rom_page[(a >> 11) & 7];
+            return page ? page[a & 0x7FF] : 0;
+        }
+        return io_read_synced(m, r, ea, a);
+    }
+    void wr(uint16_t a, uint8_t v) {
+        if (a == m.watch_address) m.watch_hit = 2;
+        if (a < 0x8000) {
+            if (a < m.ram_top) m.ram[a] = v;
+            return;
+        }
+        if (a < 0xC000) io_write_synced(m, r, ea, a, v);
+    }
+    uint16_t rd16(uint16_t a) {
+        uint8_t high = rd(a);
+        return static_cast<uint16_t>(high << 8 | rd(static_cast<uint16_t>(a + 1)));
+    }
+    void wr16(uint16_t a, uint16_t v) {
+        wr(a, static_cast<uint8_t>(v >> 8));
+        wr(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(v));
+    }
+
+    uint8_t fetch8() { return rd(r.pc++); }
+    uint16_t fetch16() {
+        uint16_t v = rd16(r.pc);
+        r.pc = static_cast<uint16_t>(r.pc + 2);
+        return v;
+    }
+    uint16_t direct() { return ea = fetch8(); }
+    uint16_t indexed() { return ea = static_cast<uint16_t>(r.x + fetch8()); }
+    uint16_t extended() { return ea = fetch16(); }
+
+    void push8(uint8_t v) { wr(r.s--, v); }
+    uint8_t pull8() { return rd(++r.s); }
+    void push16(uint16_t v) {
+        push8(static_cast<uint8_t>(v));
+        push8(static_cast<uint8_t>(v >> 8));
+    }
+    uint16_t pull16() {
+        uint8_t high = pull8();
+        return static_cast<uint16_t>(high << 8 | pull8());
+    }
+    void push_frame() {
+        push16(r.pc);
+        push16(r.x);
+        push8(r.a);
+        push8(r.b);
+        push8(r.cc);
+    }
+
+    uint16_t d() const { return reg_d(r); }
+    void set_d(uint16_t v) { set_reg_d(r, v); }
+
+    void branch(bool taken) {
+        auto offset = static_cast<int8_t>(fetch8());
+        if (taken) r.pc = static_cast<uint16_t>(r.pc + offset);
+    }
+
+    // One instruction; returns its cycles, or 0 for an undefined opcode.
+    [[gnu::always_inline]] inline int step();
+};
+
+// Operand families. Each expands to the four addressing forms of one operation on one
+// accumulator: immediate, direct, indexed, extended, in the opcode order of the rows.
+#define READ_FORMS(op, imm_cycles, BODY)                                                           \
+    case op: {                                                                                     \
+        uint8_t v = fetch8();                                                                      \
+        BODY;                                                                                      \
+        return imm_cycles;                                                                         \
+    }                                                                                              \
+    case op + 0x10: {                                                                              \
+        uint8_t v = rd(direct());                                                                  \
+        BODY;                                                                                      \
+        return imm_cycles + 1;                                                                     \
+    }                                                                                              \
+    case op + 0x20: {                                                                              \
+        uint8_t v = rd(indexed());                                                                 \
+        BODY;                                                                                      \
+        return imm_cycles + 2;                                                                     \
+    }                                                                                              \
+    case op + 0x30: {                                                                              \
+        uint8_t v = rd(extended());                                                                \
+        BODY;                                                                                      \
+        return imm_cycles + 2;                                                                     \
+    }
+
+#define READ16_FORMS(op, imm_cycles, BODY)                                                         \
+    case op: {                                                                                     \
+        uint16_t v = fetch16();                                                                    \
+        BODY;                                                                                      \
+        return imm_cycles;                                                                         \
+    }                                                                                              \
+    case op + 0x10: {                                                                              \
+        uint16_t v = rd16(direct());                                                               \
+        BODY;                                                                                      \
+        return imm_cycles + 1;                                                                     \
+    }                                                                                              \
+    case op + 0x20: {                                                                              \
+        uint16_t v = rd16(indexed());                                                              \
+        BODY;                                                                                      \
+        return imm_cycles + 2;                                                                     \
+    }                                                                                              \
+    case op + 0x30: {                                                                              \
+        uint16_t v = rd16(extended());                                                             \
+        BODY;                                                                                      \
+        return imm_cycles + 2;                                                                     \
+    }
+
+// Stores: direct, indexed, extended (the immediate slot is an undefined opcode).
+#define STORE_FORMS(op, dir_cycles, STORE)                                                         \
+    case op + 0x10: STORE(direct()); return dir_cycles;                                            \
+    case op + 0x20: STORE(indexed()); return dir_cycles + 1;                                       \
+    case op + 0x30: STORE(extended()); return dir_cycles + 1;
+
+// Read-modify-write: A, B, indexed, extended.
+#define RMW_FORMS(op, OP)                                                                          \
+    case op: r.a = OP(r.cc, r.a); return 2;                                                        \
+    case op + 0x10: r.b = OP(r.cc, r.b); return 2;                                                 \
+    case op + 0x20: {                                                                              \
+        uint16_t address = indexed();                                                              \
+        wr(address, OP(r.cc, rd(address)));                                                        \
+        return 6;                                                                                  \
+    }                                                                                              \
+    case op + 0x30: {                                                                              \
+        uint16_t address = extended();                                                             \
+        wr(address, OP(r.cc, rd(address)));                                                        \
+        return 6;                                                                                  \
+    }
+
+#define ACC_PAIR(op, BODY_A, BODY_B) READ_FORMS(op, 2, BODY_A) READ_FORMS(op + 0x40, 2, BODY_B)
+
+int Exec::step() {
+    uint8_t& cc = r.cc;
+    opcode = fetch8();
+    switch (opcode) {
+    // --- Inherent ------------------------------------------------------------------------------
+    case 0x01: return 2; // NOP
+    case 0x04: {         // LSRD
+        uint16_t v = d();
+        uint16_t res = static_cast<uint16_t>(v >> 1);
+        bool c = v & 1;
+        cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(res == 0, cc_z) |
+                                  flag_if(c, cc_v) | flag_if(c, cc_c));
+        set_d(res);
+        return 3;
+    }
+    case 0x05: { // ASLD
+        uint16_t v = d();
+        uint16_t res = static_cast<uint16_t>(v << 1);
+        bool c = v & 0x8000;
+        bool n = res & 0x8000;
+        cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(n, cc_n) |
+                                  flag_if(res == 0, cc_z) | flag_if(n != c, cc_v) |
+                                  flag_if(c, cc_c));
+        set_d(res);
+        return 3;
+    }
+    case 0x06: cc = static_cast<uint8_t>(r.a | cc_fixed); return 2; // TAP
+    case 0x07: r.a = cc; return 2;                                  // TPA
+    case 0x08:                                                      // INX
+        ++r.x;
+        cc = static_cast<uint8_t>((cc & ~cc_z) | flag_if(r.x == 0, cc_z));
+        return 3;
+    case 0x09: // DEX
+        --r.x;
+        cc = static_cast<uint8_t>((cc & ~cc_z) | flag_if(r.x == 0, cc_z));
+        return 3;
+    case 0x0A: cc &= static_cast<uint8_t>(~cc_v); return 2; // CLV
+    case 0x0B: cc |= cc_v; return 2;                        // SEV
+    case 0x0C: cc &= static_cast<uint8_t>(~cc_c); return 2; // CLC
+    case 0x0D: cc |= cc_c; return 2;                        // SEC
+    case 0x0E: cc &= static_cast<uint8_t>(~cc_i); return 2; // CLI
+    case 0x0F: cc |= cc_i; return 2;                        // SEI
+    case 0x10: r.a = op_sub8(cc, r.a, r.b, 0); return 2;    // SBA
+    case 0x11: op_sub8(cc, r.a, r.b, 0); return 2;          // CBA
+    case 0x16: r.b = op_ld8(cc, r.a); return 2;             // TAB
+    case 0x17: r.a = op_ld8(cc, r.b); return 2;             // TBA
+    case 0x19: r.a = op_daa(cc, r.a); return 2;             // DAA
+    case 0x1B:
+        r.a = op_add8(cc, r.a, r.b, 0);
+        return 2; // ABA
+
+    // --- Branches ------------------------------------------------------------------------------
+    case 0x20: branch(true); return 3;                                         // BRA
+    case 0x21: branch(false); return 3;                                        // BRN
+    case 0x22: branch(!(cc & (cc_c | cc_z))); return 3;                        // BHI
+    case 0x23: branch(cc & (cc_c | cc_z)); return 3;                           // BLS
+    case 0x24: branch(!(cc & cc_c)); return 3;                                 // BCC
+    case 0x25: branch(cc & cc_c); return 3;                                    // BCS
+    case 0x26: branch(!(cc & cc_z)); return 3;                                 // BNE
+    case 0x27: branch(cc & cc_z); return 3;                                    // BEQ
+    case 0x28: branch(!(cc & cc_v)); return 3;                                 // BVC
+    case 0x29: branch(cc & cc_v); return 3;                                    // BVS
+    case 0x2A: branch(!(cc & cc_n)); return 3;                                 // BPL
+    case 0x2B: branch(cc & cc_n); return 3;                                    // BMI
+    case 0x2C: branch(!(cc & cc_n) == !(cc & cc_v)); return 3;                 // BGE
+    case 0x2D: branch(!(cc & cc_n) != !(cc & cc_v)); return 3;                 // BLT
+    case 0x2E: branch(!(cc & cc_z) && !(cc & cc_n) == !(cc & cc_v)); return 3; // BGT
+    case 0x2F:
+        branch((cc & cc_z) || !(cc & cc_n) != !(cc & cc_v));
+        return 3; // BLE
+
+    // --- Stack and index -----------------------------------------------------------------------
+    case 0x30: r.x = static_cast<uint16_t>(r.s + 1); return 3;   // TSX
+    case 0x31: ++r.s; return 3;                                  // INS
+    case 0x32: r.a = pull8(); return 4;                          // PULA
+    case 0x33: r.b = pull8(); return 4;                          // PULB
+    case 0x34: --r.s; return 3;                                  // DES
+    case 0x35: r.s = static_cast<uint16_t>(r.x - 1); return 3;   // TXS
+    case 0x36: push8(r.a); return 3;                             // PSHA
+    case 0x37: push8(r.b); return 3;                             // PSHB
+    case 0x38: r.x = pull16(); return 5;                         // PULX
+    case 0x39: r.pc = pull16(); return 5;                        // RTS
+    case 0x3A: r.x = static_cast<uint16_t>(r.x + r.b); return 3; // ABX
+    case 0x3B:                                                   // RTI
+        cc = static_cast<uint8_t>(pull8() | cc_fixed);
+        r.b = pull8();
+        r.a = pull8();
+        r.x = pull16();
+        r.pc = pull16();
+        return 10;
+    case 0x3C: push16(r.x); return 4; // PSHX
+    case 0x3D:                        // MUL
+        set_d(static_cast<uint16_t>(r.a * r.b));
+        cc = static_cast<uint8_t>((cc & ~cc_c) | flag_if(r.b & 0x80, cc_c));
+        return 10;
+    case 0x3E: return 9; // WAI: no waiting state, execution goes on
+    case 0x3F:           // SWI
+        push_frame();
+        cc |= cc_i;
+        r.pc = rd16(swi_vector);
+        return 12;
+
+        // --- Read-modify-write
+        // ---------------------------------------------------------------------
+        RMW_FORMS(0x40, op_neg)
+        RMW_FORMS(0x43, op_com)
+        RMW_FORMS(0x44, op_lsr)
+        RMW_FORMS(0x46, op_ror)
+        RMW_FORMS(0x47, op_asr)
+        RMW_FORMS(0x48, op_asl)
+        RMW_FORMS(0x49, op_rol)
+        RMW_FORMS(0x4A, op_dec)
+        RMW_FORMS(0x4C, op_inc)
+    case 0x4D: op_tst(cc, r.a); return 2;
+    case 0x5D: op_tst(cc, r.b); return 2;
+    case 0x6D: op_tst(cc, rd(indexed())); return 6;
+    case 0x7D: op_tst(cc, rd(extended())); return 6;
+    case 0x4F: r.a = op_clr(cc); return 2;
+    case 0x5F: r.b = op_clr(cc); return 2;
+    case 0x6F: wr(indexed(), op_clr(cc)); return 6;
+    case 0x7F: wr(extended(), op_clr(cc)); return 6;
+    case 0x6E: r.pc = indexed(); return 3; // JMP
+    case 0x7E:
+        r.pc = extended();
+        return 3; // JMP
+
+        // --- Accumulator and memory
+        // ----------------------------------------------------------------
+        ACC_PAIR(0x80, r.a = op_sub8(cc, r.a, v, 0), r.b = op_sub8(cc, r.b, v, 0)) // SUB
+        ACC_PAIR(0x81, op_sub8(cc, r.a, v, 0), op_sub8(cc, r.b, v, 0))             // CMP
+        ACC_PAIR(0x82, r.a = op_sub8(cc, r.a, v, cc & cc_c), r.b = op_sub8(cc, r.b, v, cc & cc_c))
+        ACC_PAIR(0x84, r.a = op_logic(cc, r.a & v), r.b = op_logic(cc, r.b & v)) // AND
+        ACC_PAIR(0x85, op_logic(cc, r.a & v), op_logic(cc, r.b & v))             // BIT
+        ACC_PAIR(0x86, r.a = op_ld8(cc, v), r.b = op_ld8(cc, v))                 // LDA
+        ACC_PAIR(0x88, r.a = op_logic(cc, r.a ^ v), r.b = op_logic(cc, r.b ^ v)) // EOR
+        ACC_PAIR(0x89, r.a = op_add8(cc, r.a, v, cc & cc_c), r.b = op_add8(cc, r.b, v, cc & cc_c))
+        ACC_PAIR(0x8A, r.a = op_logic(cc, r.a | v), r.b = op_logic(cc, r.b | v))   // ORA
+        ACC_PAIR(0x8B, r.a = op_add8(cc, r.a, v, 0), r.b = op_add8(cc, r.b, v, 0)) // ADD
+
+#define STORE_A(address) wr(address, op_ld8(cc, r.a))
+#define STORE_B(address) wr(address, op_ld8(cc, r.b))
+#define STORE_S(address) wr16(address, op_ld16(cc, r.s))
+#define STORE_D(address) wr16(address, op_ld16(cc, d()))
+#define STORE_X(address) wr16(address, op_ld16(cc, r.x))
+        STORE_FORMS(0x87, 3, STORE_A)
+        STORE_FORMS(0xC7, 3, STORE_B)
+        STORE_FORMS(0x8F, 4, STORE_S)
+        STORE_FORMS(0xCD, 4, STORE_D)
+        STORE_FORMS(0xCF, 4, STORE_X)
+
+        READ16_FORMS(0x83, 4, set_d(op_sub16(cc, d(), v))) // SUBD
+        READ16_FORMS(0x8C, 4, op_sub16(cc, r.x, v))        // CPX
+        READ16_FORMS(0x8E, 3, r.s = op_ld16(cc, v))        // LDS
+        READ16_FORMS(0xC3, 4, set_d(op_add16(cc, d(), v))) // ADDD
+        READ16_FORMS(0xCC, 3, set_d(op_ld16(cc, v)))       // LDD
+        READ16_FORMS(0xCE, 3, r.x = op_ld16(cc, v))        // LDX
+
+    case 0x8D: { // BSR
+        auto offset = static_cast<int8_t>(fetch8());
+        push16(r.pc);
+        r.pc = static_cast<uint16_t>(r.pc + offset);
+        return 6;
+    }
+    case 0x9D: { // JSR direct
+        uint16_t target = direct();
+        push16(r.pc);
+        r.pc = target;
+        return 5;
+    }
+    case 0xAD: { // JSR indexed
+        uint16_t target = indexed();
+        push16(r.pc);
+        r.pc = target;
+        return 6;
+    }
+    case 0xBD: { // JSR extended
+        uint16_t target = extended();
+        push16(r.pc);
+        r.pc = target;
+        return 6;
+    }
+
+    // --- Undefined -----------------------------------------------------------------------------
+    // The indexed and extended rows still take their operand bytes.
+    case 0x61:
+    case 0x62:
+    case 0x65:
+    case 0x6B: indexed(); return 0;
+    case 0x71:
+    case 0x72:
+    case 0x75:
+    case 0x7B: extended(); return 0;
+    default: return 0;
+    }
+}
+
+#undef READ_FORMS
+#undef READ16_FORMS
+#undef STORE_FORMS
+#undef RMW_FORMS
+#undef ACC_PAIR
+#undef STORE_A
+#undef STORE_B
+#undef STORE_S
+#undef STORE_D
+#undef STORE_X
+
+void call(void (*device)(void*), void* context) {
+    if (device) device(context);
+}
+
+void frame_event(Machine& m) {
+    call(m.devices.present_frame, m.devices.context);
+    call(m.devices.refresh_status_bar, m.devices.context);
+    raise_irq(m);
+}
+
+void report_illegal(Machine& m, IllegalOpcode report, bool stop_on_invalid_opcode) {
+    m.last_illegal_opcode = report;
+    if (!stop_on_invalid_opcode) return;
+    if (m.devices.set_pause) m.devices.set_pause(m.devices.context, 1);
+    if (m.devices.post_warning) m.devices.post_warning(m.devices.context, warning_illegal_opcode);
+}
+
+} // namespace
+
+StepResult cpu_step(Machine& m) {
+    Exec e{m, m.regs, m.ea};
+    uint16_t address = e.r.pc;
+    int cycles = e.step();
+    m.regs = e.r;
+    m.ea = e.ea;
+    if (cycles == 0) return {0, IllegalOpcode{e.opcode, address}};
+    return {cycles, std::nullopt};
+}
+
+void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
+    int32_t spent = 0;
+    while (spent < budget) {
+        // Run a stretch of instructions that cannot bring an event due before its last one:
+        // an event comes when an accumulator gets strictly greater than its period.
+        int64_t stretch = int64_t{budget} - spent;
+        int64_t to_blink = int64_t{m.blink_period} - m.blink_accumulator + 1;
+        int64_t to_subframe = int64_t{subframe_cycles} - m.subframe_accumulator + 1;
+        if (to_blink < stretch) stretch = to_blink;
+        if (to_subframe < stretch) stretch = to_subframe;
+        if (stretch < 1) stretch = 1;
+
+        Exec e{m, m.regs, m.ea};
+        int32_t run = 0;
+        int cycles = 0;
+        do {
+            uint16_t address = e.r.pc;
+            cycles = e.step();
+            if (cycles == 0) {
+                m.regs = e.r;
+                m.ea = e.ea;
+                m.blink_accumulator += run;
+                m.subframe_accumulator += run;
+                report_illegal(m, IllegalOpcode{e.opcode, address}, stop_on_invalid_opcode);
+                return;
+            }
+            run += cycles;
+        } while (run < stretch);
+        m.regs = e.r;
+        m.ea = e.ea;
+        spent += run;
+
+        m.blink_accumulator += run;
+        if (m.blink_accumulator > m.blink_period) {
+            m.blink_accumulator -= m.blink_period;
+            // Only a period below one cycle (before the first reset) leaves it above: keep
+            // blinking on every instruction without letting the count grow.
+            if (m.blink_accumulator > m.blink_period) m.blink_accumulator = 1;
+            call(m.devices.terminal_blink, m.devices.context);
+        }
+        m.subframe_accumulator += run;
+        if (m.subframe_accumulator > subframe_cycles) {
+            m.subframe_accumulator -= subframe_cycles;
+            if (++m.subframe_counter > subframes_per_frame - 1) {
+                m.subframe_counter = 0;
+                frame_event(m);
+            }
+        }
+    }
+}
+
+void raise_irq(Machine& m) {
+    if (m.regs.cc & cc_i) return;
+    Exec e{m, m.regs, m.ea};
+    e.push_frame();
+    e.r.pc = e.rd16(irq_vector);
+    e.r.cc |= cc_i;
+    m.regs = e.r;
+}
+
+void program_reset(Machine& m) {
+    m.blink_accumulator = 0;
+    m.blink_period = cursor_blink_cycles;
+    call(m.devices.terminal_reset, m.devices.context);
+    m.regs.cc = 0xD0;
+    m.regs.pc = mem_read16(m, reset_vector);
+}
+
+void hard_reset(Machine& m, int basic_variant, int ram_option) {
+    MachineDevices& d = m.devices;
+    bool was_paused = d.paused && d.paused(d.context);
+    if (d.set_pause) d.set_pause(d.context, 1);
+    select_configuration(m, basic_variant, ram_option);
+    clear_memory(m);
+    call(d.tape_mount, d.context);
+    program_reset(m);
+    call(d.refresh_status_bar, d.context);
+    if (d.set_pause) d.set_pause(d.context, was_paused ? 1 : 0);
+}

@@ -1,0 +1,232 @@
+// The run loop's pacing of the blink and the frame event, the interrupt entry and the resets.
+#include "rig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using rig::Rig;
+using Log = std::vector<std::string>;
+
+constexpr uint8_t nop = 0x01;
+
+TEST(RunSlice, SpendsAtLeastTheBudgetAndDropsTheOvershoot) {
+    Rig t;
+    t.fill(0x0100, 20000, nop);
+    t.m.regs.pc = 0x0100;
+    run_slice(t.m, 20000, false); // 10,000 NOPs exactly
+    EXPECT_EQ(t.m.regs.pc, 0x0100 + 10000);
+    run_slice(t.m, 3, false); // 2 NOPs: 4 cycles, one over
+    EXPECT_EQ(t.m.regs.pc, 0x0100 + 10002);
+    run_slice(t.m, 2, false); // the cycle over is not carried: one more NOP
+    EXPECT_EQ(t.m.regs.pc, 0x0100 + 10003);
+    EXPECT_EQ(t.m.subframe_accumulator, (20000 + 4 + 2) % 3200);
+
+    // A final 12-cycle SWI takes the slice past its budget, and nothing runs after it.
+    t.load(0x0100, {});
+    t.fill(0x0100, 10, nop);
+    t.m.ram[0x010A] = 0x3F;
+    t.m.regs.cc = cc_fixed | cc_i;
+    run_slice(t.m, 21, false);
+    EXPECT_EQ(t.m.regs.pc, rig::swi_entry);
+    EXPECT_EQ(t.m.subframe_accumulator, (20006 + 32) % 3200);
+}
+
+TEST(RunSlice, BudgetOfOneRunsExactlyOneInstruction) {
+    Rig t;
+    t.load(0x1000, {0x3D, nop}); // MUL, 10 cycles
+    run_slice(t.m, 1, false);
+    EXPECT_EQ(t.m.regs.pc, 0x1001);
+    run_slice(t.m, 0, false);
+    run_slice(t.m, -5, false);
+    EXPECT_EQ(t.m.regs.pc, 0x1001);
+}
+
+TEST(RunSlice, FrameEventComesAfterMoreThan51200Cycles) {
+    Rig t;
+    t.wire();
+    t.fill(0x0100, 25700, nop);
+    t.m.regs.pc = 0x0100;
+    t.m.regs.cc = cc_fixed | cc_i;
+    // In slices of various sizes: the accumulator's remainder carries from one to the next.
+    for (int budget : {1000, 3200, 3202, 40000, 3798}) run_slice(t.m, budget, false);
+    EXPECT_EQ(t.m.regs.pc, 0x0100 + 25600); // 51,200 cycles: not yet
+    EXPECT_EQ(t.recorder.count("present"), 0);
+    EXPECT_EQ(t.m.subframe_counter, 15);
+    EXPECT_EQ(t.m.subframe_accumulator, 3200);
+    run_slice(t.m, 1, false);
+    EXPECT_EQ(t.recorder.log, (Log{"present", "status"}));
+    EXPECT_EQ(t.m.subframe_counter, 0);
+    EXPECT_EQ(t.m.subframe_accumulator, 2);
+    EXPECT_EQ(t.m.regs.s, 0x01FF); // I set: the interrupt is dropped
+    EXPECT_EQ(t.m.regs.pc, 0x0100 + 25601);
+}
+
+TEST(RunSlice, FrameEventRaisesTheInterruptLast) {
+    Rig t;
+    t.wire();
+    t.load(0x1000, {nop});
+    t.m.regs = {0x11, 0x22, 0x3344, 0x01FF, 0x1000, cc_fixed | cc_z};
+    t.m.subframe_accumulator = 3199;
+    t.m.subframe_counter = 15;
+    // The devices are called before the processor enters the handler.
+    t.m.devices.refresh_status_bar = [](void* c) {
+        rig::rec(c).log.push_back("status at " + std::to_string(rig::rec(c).m->regs.pc));
+    };
+    run_slice(t.m, 1, false);
+    EXPECT_EQ(t.recorder.log, (Log{"present", "status at 4097"}));
+    EXPECT_EQ(t.m.regs.pc, rig::irq_entry);
+    EXPECT_EQ(t.m.regs.s, 0x01F8);
+    EXPECT_EQ(t.m.regs.cc, cc_fixed | cc_z | cc_i);
+    const uint8_t frame[7] = {0x01, 0x10, 0x44, 0x33, 0x11, 0x22, cc_fixed | cc_z};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(t.m.ram[0x01FF - i], frame[i]) << i;
+}
+
+TEST(RunSlice, CursorBlinksAfterMoreThan300000Cycles) {
+    Rig t;
+    t.wire();
+    program_reset(t.m);
+    t.recorder.log.clear();
+    t.load(0x1000, {0x20, 0xFE}); // BRA *, 3 cycles
+    t.m.regs.pc = 0x1000;
+    for (int i = 0; i < 4; ++i) run_slice(t.m, 75000, false); // 300,000: not yet
+    EXPECT_EQ(t.recorder.count("blink"), 0);
+    EXPECT_EQ(t.m.blink_accumulator, 300000);
+    run_slice(t.m, 1, false);
+    EXPECT_EQ(t.recorder.count("blink"), 1);
+    EXPECT_EQ(t.m.blink_accumulator, 3);
+    EXPECT_EQ(t.recorder.count("present"), 5); // every 51,200 cycles meanwhile
+    // The blink comes before a frame event falling on the same instruction.
+    t.m.blink_accumulator = 299999;
+    t.m.subframe_accumulator = 3199;
+    t.m.subframe_counter = 15;
+    t.recorder.log.clear();
+    run_slice(t.m, 1, false);
+    EXPECT_EQ(t.recorder.log, (Log{"blink", "present", "status"}));
+}
+
+TEST(RunSlice, UndefinedOpcodeEndsTheSlice) {
+    Rig t;
+    t.wire();
+    t.fill(0x1000, 10, nop);
+    t.m.ram[0x1004] = 0x71; // undefined, extended row
+    t.m.regs.pc = 0x1000;
+    run_slice(t.m, 1000, false);
+    EXPECT_EQ(t.m.regs.pc, 0x1007);
+    ASSERT_TRUE(t.m.last_illegal_opcode.has_value());
+    EXPECT_EQ(t.m.last_illegal_opcode->opcode, 0x71);
+    EXPECT_EQ(t.m.last_illegal_opcode->address, 0x1004);
+    EXPECT_EQ(t.m.subframe_accumulator, 8); // the report's step is not counted
+    EXPECT_TRUE(t.recorder.log.empty());
+
+    run_slice(t.m, 4, false); // the next slice goes on after it
+    EXPECT_EQ(t.m.regs.pc, 0x1009);
+
+    t.m.ram[0x1009] = 0x00;
+    run_slice(t.m, 1000, true);
+    EXPECT_EQ(t.recorder.log, (Log{"pause 1", "warning 35"}));
+    EXPECT_EQ(t.m.last_illegal_opcode->address, 0x1009);
+    EXPECT_EQ(t.m.regs.pc, 0x100A);
+}
+
+TEST(RunSlice, UnsetDevicesAreSkipped) {
+    Rig t; // no devices at all
+    t.basic14[rig::irq_entry - 0xC800] = 0x00;
+    t.load(0x1000, {nop});
+    t.m.subframe_counter = 15;
+    t.m.subframe_accumulator = 3200;
+    run_slice(t.m, 1000, true); // frame event, interrupt, then an undefined opcode
+    ASSERT_TRUE(t.m.last_illegal_opcode.has_value());
+    EXPECT_EQ(t.m.last_illegal_opcode->address, rig::irq_entry);
+    hard_reset(t.m, 1, 1);
+    EXPECT_EQ(t.m.regs.pc, rig::reset_entry);
+}
+
+TEST(Interrupt, MaskedInterruptIsDropped) {
+    Rig t;
+    t.m.regs = {1, 2, 3, 0x01FF, 0x1000, cc_fixed | cc_i};
+    raise_irq(t.m);
+    EXPECT_EQ(t.m.regs.pc, 0x1000);
+    EXPECT_EQ(t.m.regs.s, 0x01FF);
+    EXPECT_EQ(t.m.ram[0x01FF], 0);
+    t.m.regs.cc = cc_fixed;
+    raise_irq(t.m);
+    EXPECT_EQ(t.m.regs.pc, rig::irq_entry);
+    EXPECT_EQ(t.m.regs.s, 0x01F8);
+    EXPECT_EQ(t.m.ram[0x01F9], cc_fixed); // stacked with I clear
+    // The handler's RTI comes back to where the interrupt struck.
+    t.load(rig::irq_entry, {});
+    select_configuration(t.m, 2, 1);
+    t.load(0x2000, {0x3B});
+    cpu_step(t.m);
+    EXPECT_EQ(t.m.regs.pc, 0x1000);
+    EXPECT_EQ(t.m.regs.cc, cc_fixed);
+}
+
+TEST(Reset, ProgramResetKeepsMemoryAndRegisters) {
+    for (int variant : {0, 1}) {
+        Rig t;
+        t.wire();
+        select_configuration(t.m, variant, 1);
+        t.recorder.log.clear();
+        t.m.regs = {0x11, 0x22, 0x3344, 0x5566, 0x7788, 0x05};
+        t.m.ram[0x1234] = 0x99;
+        t.m.io_page[3] = 0x42;
+        t.m.blink_accumulator = 1234;
+        t.m.subframe_accumulator = 100;
+        t.m.subframe_counter = 7;
+        program_reset(t.m);
+        EXPECT_EQ(t.m.regs.cc, 0xD0);
+        EXPECT_EQ(t.m.regs.pc, variant == 1 ? 0xD52B : 0xFECC);
+        EXPECT_EQ(t.m.regs.a, 0x11);
+        EXPECT_EQ(t.m.regs.b, 0x22);
+        EXPECT_EQ(t.m.regs.x, 0x3344);
+        EXPECT_EQ(t.m.regs.s, 0x5566);
+        EXPECT_EQ(t.m.ram[0x1234], 0x99);
+        EXPECT_EQ(t.m.io_page[3], 0x42);
+        EXPECT_EQ(t.m.blink_accumulator, 0);
+        EXPECT_EQ(t.m.blink_period, 300000);
+        EXPECT_EQ(t.m.subframe_accumulator, 100);
+        EXPECT_EQ(t.m.subframe_counter, 7);
+        EXPECT_EQ(t.recorder.log, (Log{"terminal_reset"}));
+    }
+}
+
+TEST(Reset, HardResetOrderAndPauseKept) {
+    for (bool paused : {false, true}) {
+        Rig t;
+        t.wire();
+        t.recorder.paused = paused;
+        t.m.ram[0x1234] = 0x99;
+        t.m.io_page[3] = 0x42;
+        t.m.regs.s = 0x5566;
+        hard_reset(t.m, 0, 0);
+        const std::string restore = paused ? "pause 1" : "pause 0";
+        EXPECT_EQ(t.recorder.log,
+                  (Log{"pause 1", "key_map", "tape_mount", "terminal_reset", "status", restore}));
+        EXPECT_EQ(t.recorder.paused, paused);
+        EXPECT_EQ(t.m.rom_config, 0);
+        EXPECT_EQ(t.m.ram_top, 0x4000);
+        EXPECT_EQ(t.m.ram[0x1234], 0x00);
+        EXPECT_EQ(t.m.io_page[3], 0xFF);
+        EXPECT_EQ(t.m.regs.s, 0x5566);
+        EXPECT_EQ(t.m.regs.cc, 0xD0);
+        EXPECT_EQ(t.m.regs.pc, 0xFECC);
+        EXPECT_EQ(mem_read16(t.m, 0xFFFE), 0xFECC);
+    }
+    Rig t;
+    hard_reset(t.m, 1, 2); // a stored 48 KB choice behaves as 32 KB
+    EXPECT_EQ(t.m.ram_top, 0x8000);
+    EXPECT_EQ(t.m.regs.pc, 0xD52B);
+    hard_reset(t.m, 2, 1); // no ROM: the vector reads 0
+    EXPECT_EQ(t.m.regs.pc, 0x0000);
+}
+
+TEST(Reset, ResetVectorReadPassesTheWatchHook) {
+    Rig t;
+    t.m.watch_address = 0xFFFF;
+    program_reset(t.m);
+    EXPECT_EQ(t.m.watch_hit, 1);
+}
+
+} // namespace

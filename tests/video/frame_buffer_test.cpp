@@ -1,0 +1,136 @@
+#include "core/machine.h"
+#include "video/frame_buffer.h"
+#include "video/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<FrameBuffer> fresh_picture() {
+    auto fb = std::make_unique<FrameBuffer>();
+    reset_picture(*fb);
+    return fb;
+}
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// The box enclosing every pixel that differs between two pictures, and how many differ.
+std::pair<Box, int> changed(const FrameBuffer& before, const FrameBuffer& after) {
+    Box box{frame_width, frame_height, -1, -1};
+    int count = 0;
+    for (int y = 0; y < frame_height; ++y)
+        for (int x = 0; x < frame_width; ++x)
+            if (frame_pixel(before, x, y) != frame_pixel(after, x, y)) {
+                ++count;
+                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x),
+                       std::max(box.y1, y)};
+            }
+    return {box, count};
+}
+
+TEST(FrameBuffer, ResetPictureSetsPaletteAndBackground) {
+    auto fb = std::make_unique<FrameBuffer>();
+    for (auto& p : fb->pixels) p = 0x123456;
+    reset_picture(*fb);
+    EXPECT_EQ(fb->palette[0], 0x00202020u);
+    EXPECT_EQ(fb->palette[1], 0x00FFFFFFu);
+    for (int i = 2; i < 16; ++i) EXPECT_EQ(fb->palette[i], 0u) << i;
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(fb->pixels[i], 0x00202020u) << i;
+}
+
+TEST(FrameBuffer, GlyphPixelsOfCellZero) {
+    auto fb = fresh_picture();
+    draw_cell(*fb, glyph_pattern(nullptr, 1), 0); // "A", top row 14: bits 1-3
+    EXPECT_EQ(frame_pixel(*fb, 25, 14), 0x00FFFFFFu);
+    EXPECT_EQ(frame_pixel(*fb, 24, 14), 0x00202020u);
+    EXPECT_EQ(frame_pixel(*fb, 24, 15), 0x00FFFFFFu); // row 1: bit 0
+    EXPECT_EQ(frame_pixel(*fb, 28, 18), 0x00FFFFFFu); // row 4: bits 0-4
+    EXPECT_EQ(frame_pixel(*fb, 29, 18), 0x00202020u);
+}
+
+TEST(FrameBuffer, CellAndUnderlineGeometry) {
+    struct Case {
+        int cell;
+        Box block;
+        Box underline;
+    };
+    const Case cases[] = {
+        {0, {24, 14, 31, 21}, {23, 22, 29, 22}},
+        {1, {32, 14, 39, 21}, {31, 22, 37, 22}},
+        {63, {528, 14, 535, 21}, {527, 22, 533, 22}},
+        {65, {32, 26, 39, 33}, {31, 34, 37, 34}},
+        {960, {24, 194, 31, 201}, {23, 202, 29, 202}},
+        {1023, {528, 194, 535, 201}, {527, 202, 533, 202}},
+    };
+    CellPattern solid;
+    solid.fill(1);
+    for (const Case& c : cases) {
+        auto before = fresh_picture();
+        auto fb = fresh_picture();
+        draw_cell(*fb, solid, c.cell);
+        auto [block, count] = changed(*before, *fb);
+        EXPECT_EQ(count, 64) << c.cell;
+        EXPECT_EQ(block.x0, c.block.x0) << c.cell;
+        EXPECT_EQ(block.y0, c.block.y0) << c.cell;
+        EXPECT_EQ(block.x1, c.block.x1) << c.cell;
+        EXPECT_EQ(block.y1, c.block.y1) << c.cell;
+
+        auto lined = fresh_picture();
+        draw_underline(*lined, c.cell, 1);
+        auto [line, line_count] = changed(*before, *lined);
+        EXPECT_EQ(line_count, 7) << c.cell;
+        EXPECT_EQ(line.x0, c.underline.x0) << c.cell;
+        EXPECT_EQ(line.x1, c.underline.x1) << c.cell;
+        EXPECT_EQ(line.y0, c.underline.y0) << c.cell;
+        EXPECT_EQ(line.y1, c.underline.y1) << c.cell;
+        EXPECT_EQ(frame_pixel(*lined, c.underline.x0, c.underline.y0), 0x00FFFFFFu);
+        draw_underline(*lined, c.cell, 0);
+        EXPECT_EQ(changed(*before, *lined).second, 0) << c.cell;
+    }
+}
+
+TEST(FrameBuffer, CellsOutsideTheScreenAreIgnored) {
+    auto before = fresh_picture();
+    auto fb = fresh_picture();
+    CellPattern solid;
+    solid.fill(1);
+    for (int cell : {-1, 1024, 5000, -64}) {
+        draw_cell(*fb, solid, cell);
+        draw_underline(*fb, cell, 1);
+        EXPECT_FALSE(read_cell(*fb, cell).has_value()) << cell;
+    }
+    EXPECT_EQ(changed(*before, *fb).second, 0);
+}
+
+TEST(FrameBuffer, ReadCellGivesBackWhatWasDrawnWhateverTheUnderlines) {
+    auto fb = fresh_picture();
+    std::mt19937 random(3);
+    std::vector<CellPattern> drawn(screen_cells);
+    for (int cell = 0; cell < screen_cells; ++cell) {
+        for (auto& pixel : drawn[cell]) pixel = random() & 1;
+        draw_cell(*fb, drawn[cell], cell);
+    }
+    for (int cell = 0; cell < screen_cells; cell += 3) draw_underline(*fb, cell, 1);
+    for (int cell = 0; cell < screen_cells; ++cell) ASSERT_EQ(*read_cell(*fb, cell), drawn[cell]);
+}
+
+TEST(FrameBuffer, ClearAndPresentBlanksMarginsAndPresentsOnce) {
+    auto fb = fresh_picture();
+    for (auto& p : fb->pixels) p = 0x00FF0000;
+    int presents = 0;
+    MachineDevices devices;
+    devices.context = &presents;
+    devices.present_frame = [](void* c) { ++*static_cast<int*>(c); };
+    clear_and_present(*fb, devices);
+    EXPECT_EQ(presents, 1);
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(fb->pixels[i], 0x00202020u) << i;
+    clear_and_present(*fb, MachineDevices{}); // no display wired: only the fill
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "terminal_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScreenReader, ReadsTextAndTheCursorCellWhateverThePhase) {
+    TerminalRig rig;
+    rig.set_shadow(3 * 64);
+    rig.print_following_shadow("READY");
+    rig.set_shadow(3 * 64 + 2); // the cursor back over the A
+    for (int n = 0; n < 4; ++n) {
+        rig.blink();
+        EXPECT_EQ(rig.line(3), "READY") << "phase " << rig.terminal.blink_phase;
+    }
+    ScreenText screen = rig.screen();
+    EXPECT_TRUE(screen_contains(screen, "EAD"));
+    EXPECT_FALSE(screen_contains(screen, "READY!"));
+    EXPECT_EQ(screen.lines[3].size(), 64u);
+    EXPECT_EQ(screen_line(screen, 0), "");
+    EXPECT_EQ(screen_line(screen, 16), "");
+    EXPECT_EQ(screen_dump(screen), "\n\n\nREADY\n\n\n\n\n\n\n\n\n\n\n\n\n");
+
+    // The bare picture shows what is drawn: in phase 0 the cursor cell is blank.
+    ASSERT_EQ(rig.terminal.blink_phase, 0);
+    EXPECT_EQ(screen_line(screen_read_picture(rig.fb, nullptr), 3), "RE DY");
+}
+
+TEST(ScreenReader, GraphicsAndUnknownPatterns) {
+    TerminalRig rig;
+    rig.set_shadow(0);
+    rig.print_following_shadow("\x60\x7F\xC0\xE1\xDBZ"); // semigraphic 96, blocks, 225, "{"
+    EXPECT_EQ(rig.line(0), "\xA0\xC0\xC0\xA1{Z");
+
+    CellPattern odd{};
+    odd[63] = 1; // a single pixel bottom right: no glyph
+    draw_cell(rig.fb, odd, 100);
+    EXPECT_EQ(rig.screen().lines[1][36], unknown_cell_marker);
+    EXPECT_EQ(glyph_of_pattern(nullptr, odd), -1);
+    EXPECT_EQ(glyph_of_pattern(nullptr, glyph(65)), 65);
+}
+
+} // namespace

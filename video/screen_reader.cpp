@@ -1,0 +1,104 @@
+// The screen reader: cell patterns back to text.
+#include "video/screen_reader.h"
+
+#include "data/charset/builtin_charset.h"
+#include "video/terminal.h"
+
+namespace {
+
+uint64_t pack(const CellPattern& pattern) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= uint64_t{pattern[i] & 1u} << i;
+    return bits;
+}
+
+uint64_t pack_glyph(const uint8_t* charset, int glyph) {
+    uint64_t bits = 0;
+    for (int r = 0; r < 8; ++r) bits |= uint64_t{charset[glyph * 8 + r]} << (8 * r);
+    return bits;
+}
+
+// Glyph numbers in the order of preference for look-ups.
+constexpr std::array<uint8_t, 128> lookup_order = [] {
+    std::array<uint8_t, 128> order{};
+    int n = 0;
+    for (int g = 32; g < 64; ++g) order[n++] = static_cast<uint8_t>(g);
+    for (int g = 0; g < 32; ++g) order[n++] = static_cast<uint8_t>(g);
+    for (int g = 65; g < 96; ++g) order[n++] = static_cast<uint8_t>(g);
+    order[n++] = 64;
+    for (int g = 96; g < 128; ++g) order[n++] = static_cast<uint8_t>(g);
+    return order;
+}();
+
+// The glyphs of one character generator, packed 64 bits each, in look-up order.
+struct GlyphTable {
+    uint64_t bits[128];
+    explicit GlyphTable(const uint8_t* charset) {
+        for (int n = 0; n < 128; ++n) bits[n] = pack_glyph(charset, lookup_order[n]);
+    }
+    int find(uint64_t pattern) const {
+        for (int n = 0; n < 128; ++n)
+            if (bits[n] == pattern) return lookup_order[n];
+        return -1;
+    }
+};
+
+ScreenText read_screen(const FrameBuffer& fb, const uint8_t* charset, const TerminalState* t) {
+    GlyphTable glyphs(charset ? charset : builtin_charset);
+    ScreenText text;
+    for (int line = 0; line < screen_lines; ++line) {
+        std::string& row = text.lines[line];
+        row.assign(screen_columns, ' ');
+        for (int column = 0; column < screen_columns; ++column) {
+            int cell = line * screen_columns + column;
+            CellPattern pattern =
+                t && cell == t->cursor_cell ? t->saved_cell : *read_cell(fb, cell);
+            row[column] = glyph_text(glyphs.find(pack(pattern)));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int glyph_of_pattern(const uint8_t* charset, const CellPattern& pattern) {
+    return GlyphTable(charset ? charset : builtin_charset).find(pack(pattern));
+}
+
+char glyph_text(int glyph) {
+    if (glyph < 0 || glyph > 127) return unknown_cell_marker;
+    if (glyph < 32) return static_cast<char>(glyph + 64); // the up arrow reads as '^'
+
+    if (glyph < 64) return static_cast<char>(glyph);
+    if (glyph == 64 || glyph == 127) return '\xC0';
+    if (glyph == 95) return '`';
+    if (glyph < 96) return static_cast<char>(glyph + 32);
+    return static_cast<char>(glyph + 64);
+}
+
+ScreenText screen_read(const FrameBuffer& fb, const TerminalState& t) {
+    return read_screen(fb, terminal_charset(t), &t);
+}
+
+ScreenText screen_read_picture(const FrameBuffer& fb, const uint8_t* charset) {
+    return read_screen(fb, charset, nullptr);
+}
+
+std::string screen_line(const ScreenText& text, int n) {
+    if (n < 0 || n >= screen_lines) return {};
+    std::string line = text.lines[n];
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+bool screen_contains(const ScreenText& screen, std::string_view text) {
+    for (const std::string& line : screen.lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string screen_dump(const ScreenText& screen) {
+    std::string dump;
+    for (int n = 0; n < screen_lines; ++n) dump += screen_line(screen, n) + "\n";
+    return dump;
+}

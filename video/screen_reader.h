@@ -1,0 +1,50 @@
+// Reading the screen back as text, for tests and tools: every cell of the picture is read with
+// read_cell and looked up among the glyphs of the character generator.
+//
+// Each of the 16 lines is 64 bytes. A glyph with a plain ASCII meaning reads as that character
+// ("@", "A"-"Z", "[", "\", "]", "^" for the up arrow, "_", space, "!"-"?", "a"-"z", "{", "|",
+// "}", "~", "`"). The solid blocks (glyphs 64 and 127) read as $C0 and the semigraphic glyphs
+// 96-126 as $A0-$BE, codes that show them, so they never pass for text. A pattern that is no
+// glyph reads as `unknown_cell_marker`.
+//
+// The cursor cell reads as the character that belongs there (the terminal's saved cell),
+// whatever the blink phase, so an assertion never depends on when the cursor last blinked.
+#pragma once
+
+#include "video/frame_buffer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct TerminalState;
+
+constexpr char unknown_cell_marker = '\x7F';
+
+struct ScreenText {
+    std::array<std::string, screen_lines> lines; // 64 bytes each
+};
+
+// The glyph number (0..127) whose pattern this is, or -1. Where a character generator draws two
+// glyphs alike, the one with the plainer meaning wins (signs and digits, then upper case, then
+// lower case, then blocks and semigraphics).
+int glyph_of_pattern(const uint8_t* charset, const CellPattern& pattern);
+
+// The byte a glyph reads as (see above).
+char glyph_text(int glyph);
+
+// The screen as the terminal shows it, with the cursor cell read as its character.
+ScreenText screen_read(const FrameBuffer& fb, const TerminalState& t);
+
+// The bare picture, read with a character generator (null: the built-in one).
+ScreenText screen_read_picture(const FrameBuffer& fb, const uint8_t* charset);
+
+// Line n (0..15) without its trailing spaces; empty for n outside 0..15.
+std::string screen_line(const ScreenText& text, int n);
+
+// Whether some line holds `text`.
+bool screen_contains(const ScreenText& screen, std::string_view text);
+
+// The 16 lines, trailing spaces removed, each ended by a newline: for failure messages.
+std::string screen_dump(const ScreenText& screen);
