@@ -583,6 +583,7 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
                 m.ea = e.ea;
                 m.blink_accumulator += run;
                 m.subframe_accumulator += run;
+                m.cycle_count += static_cast<uint64_t>(run);
                 report_illegal(m, IllegalOpcode{e.opcode, address}, stop_on_invalid_opcode);
                 return;
             }
@@ -591,6 +592,7 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
         m.regs = e.r;
         m.ea = e.ea;
         spent += run;
+        m.cycle_count += static_cast<uint64_t>(run);
 
         m.blink_accumulator += run;
         if (m.blink_accumulator > m.blink_period) {

@@ -108,6 +108,7 @@ struct Machine {
     int32_t blink_accumulator = 0;
     int32_t blink_period = 0;
     std::optional<IllegalOpcode> last_illegal_opcode;
+    uint64_t cycle_count = 0; // cycles run by run_slice since program start, for tools
 
     RomImages roms;
     MachineDevices devices;
