@@ -15,8 +15,7 @@ void draw_icon(QPainter& p) { // on a 64 x 64 canvas
     p.drawRoundedRect(QRectF(8, 7, 48, 36), 3, 3);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    static const char* k_glyph[7] = {"10001", "10010", "10100", "11000",
-                                     "10100", "10010", "10001"};
+    static const char* k_glyph[7] = {"10001", "10010", "10100", "11000", "10100", "10010", "10001"};
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 5; ++x)
             if (k_glyph[y][x] == '1') p.drawRect(QRectF(18 + x * 4, 11 + y * 4, 4, 4));

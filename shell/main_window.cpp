@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "debugger/debugger_dialog.h"
 #include "display/screen_widget.h"
 #include "settings/choose_file.h"
 #include "settings/help_dialogs.h"
@@ -357,6 +358,9 @@ void run_command(MainWindow& w, int id) {
         break;
     case 9099: QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); break;
     case 9101: open_options(w); break;
+    case 9201:
+        if (w.link.machine) open_debugger(w, *w.link.machine, *w.link.settings);
+        break;
     case 9301: show_about_box(&w, main_window_messages(w), q(w.version)); break;
     case 9302:
     case 9303:

@@ -33,6 +33,7 @@
 #include <string>
 
 struct Settings;
+struct Machine;
 class ScreenWidget;
 class StatusBar;
 class QAction;
@@ -48,6 +49,7 @@ struct TapeSaveResult {
 // What the window needs of the emulated machine.
 struct ShellLink {
     Settings* settings = nullptr;
+    Machine* machine = nullptr;       // for the debugger
     const uint32_t* pixels = nullptr; // the 560 x 216 picture
     bool* paused = nullptr;
     std::function<void()> tick; // one 78 ms tick: typing, a slice, or a present when paused
