@@ -29,6 +29,7 @@ bool wait_for_key_loop(Machine& m, int64_t& budget) {
         StepResult step = cpu_step(m);
         if (step.illegal || step.cycles <= 0) return false;
         budget -= step.cycles;
+        m.cycle_count += uint64_t(step.cycles); // the machine's running total counts these too
     }
     return true;
 }

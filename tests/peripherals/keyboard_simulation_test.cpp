@@ -107,7 +107,11 @@ TEST(KeyboardSimulation, AMachineThatReadsNoKeysKeepsTheText) {
     t.settle();
     t.m->regs.pc = endless_program;
     for (int i = 0; i < 3; ++i) {
+        uint64_t before = t.m->cycle_count;
         EXPECT_EQ(keyboard_feed(t.sim, *t.m), KeyboardFeedResult::waiting);
+        // The feed ran the machine for the bound, give or take one instruction.
+        EXPECT_GE(t.m->cycle_count - before, uint64_t(keyboard_feed_wait_cycles));
+        EXPECT_LT(t.m->cycle_count - before, uint64_t(keyboard_feed_wait_cycles + 12));
         EXPECT_EQ(t.sim.state, KeyboardSimulationState::running);
         EXPECT_EQ(t.sim.index, 3u);
     }
