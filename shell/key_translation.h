@@ -22,36 +22,20 @@
 // Keys held with Alt, F10, AltGr and the logo keys are left to the window system.
 #pragma once
 
+#include "data/keys/key_list.h"
+
 #include <cstdint>
 #include <functional>
 
-// Windows virtual-key codes used by the shell.
+// Windows virtual-key codes: those of the key list, and the shell's own keys.
 enum : int {
-    vk_back = 0x08,
-    vk_tab = 0x09,
-    vk_return = 0x0D,
-    vk_shift = 0x10,
-    vk_control = 0x11,
     vk_pause = 0x13,
-    vk_escape = 0x1B,
-    vk_space = 0x20,
     vk_prior = 0x21,
     vk_next = 0x22,
-    vk_left = 0x25,
-    vk_up = 0x26,
-    vk_right = 0x27,
-    vk_down = 0x28,
-    vk_f1 = 0x70,
     vk_f9 = 0x78,
     vk_f10 = 0x79,
     vk_f12 = 0x7B,
     vk_scroll = 0x91,
-    vk_oem_plus = 0xBB,
-    vk_oem_comma = 0xBC,
-    vk_oem_period = 0xBE,
-    vk_oem_2 = 0xBF,
-    vk_oem_5 = 0xDC,
-    vk_oem_102 = 0xE2,
     vk_unmapped = 0xFF, // a key the machine has no row for: delivered, produces nothing
 };
 

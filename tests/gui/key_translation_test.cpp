@@ -1,26 +1,22 @@
 // Host key events to virtual keys and modifier states, for AZERTY, QWERTY and other layouts.
+#include "peripherals/keyboard.h"
 #include "shell/key_translation.h"
 
 #include <gtest/gtest.h>
 
 #include <Qt>
-#include <map>
 #include <utility>
 
 namespace {
 
-// A few rows of the machine's key list: what the lookup by printed character searches.
+// The machine's own key map: the lookup by printed character searches it.
 uint8_t fixture_code(int vk, int state) {
-    static const std::map<int, std::array<uint8_t, 5>> rows = {
-        {'1', {0x31, 0x21, 0xB1, 0xA1, 0}},           {'2', {0x32, 0x22, 0xB2, 0xA2, 0}},
-        {'7', {0x37, 0x27, 0xB7, 0xA7, 0}},           {'A', {0x41, 0, 0xC1, 0, 0x01}},
-        {'K', {0x4B, 0x5B, 0xCB, 0xDB, 0x0B}},        {'P', {0x50, 0x40, 0xD0, 0, 0x10}},
-        {vk_oem_plus, {0x3D, 0x2B, 0xAD, 0xA1, 0}},   {vk_oem_comma, {0x2C, 0x3F, 0xAF, 0xBD, 0}},
-        {vk_oem_period, {0x3B, 0x2E, 0xAE, 0xBE, 0}}, {vk_oem_2, {0x3A, 0x2F, 0xBA, 0, 0}},
-        {vk_oem_5, {0x2A, 0x2D, 0xBB, 0, 0}},         {vk_oem_102, {0x3C, 0x3E, 0xAC, 0xBC, 0}},
-    };
-    auto it = rows.find(vk);
-    return it == rows.end() || state > 4 ? 0 : it->second[state];
+    static const KeyMap map = [] {
+        KeyMap m;
+        build_key_map(m);
+        return m;
+    }();
+    return key_map_code(map, vk, state);
 }
 
 HostKey x_key(int qt_key, uint32_t scan, uint32_t text, bool shift = false) {
@@ -90,6 +86,71 @@ TEST(KeyTranslation, LayoutsGiveTheMachineKeys) {
         EXPECT_EQ(t.vk, c.vk) << c.what;
         EXPECT_EQ(t.state, c.state) << c.what;
     }
+}
+
+// What a French AZERTY keyboard on X11 sends for a key of the key list in a modifier state.
+HostKey azerty_event(int vk, int state) {
+    bool shift = state & 1;
+    HostKey k;
+    k.native_codes = true;
+    k.shift = shift;
+    k.control = state >= 2;
+    if (vk >= 'A' && vk <= 'Z') {
+        k.qt_key = vk;
+        k.scan_code = 0; // letters move between layouts: the Qt key decides
+        k.text = state >= 2 ? 0 : shift ? uint32_t(vk) : uint32_t(vk + 32);
+    } else if (vk >= '0' && vk <= '9') {
+        static const char32_t plain[] = U"\u00e0&\u00e9\"'(-\u00e8_\u00e7";
+        k.scan_code = vk == '0' ? 19 : uint32_t(10 + vk - '1');
+        k.text = shift ? uint32_t(vk) : uint32_t(plain[vk - '0']);
+        k.qt_key = shift ? vk : int(k.text >= 'a' && k.text <= 'z' ? k.text - 32 : k.text);
+    } else {
+        struct Legend {
+            int vk;
+            int plain_key, shifted_key;
+            char32_t plain, shifted;
+            uint32_t scan;
+        };
+        static const Legend legends[] = {
+            {vk_oem_plus, Qt::Key_Equal, Qt::Key_Plus, U'=', U'+', 21},
+            {vk_oem_comma, Qt::Key_Comma, Qt::Key_Question, U',', U'?', 58},
+            {vk_oem_period, Qt::Key_Semicolon, Qt::Key_Period, U';', U'.', 59},
+            {vk_oem_2, Qt::Key_Colon, Qt::Key_Slash, U':', U'/', 60},
+            {vk_oem_5, Qt::Key_Asterisk, Qt::Key_mu, U'*', U'\u00b5', 51},
+            {vk_oem_102, Qt::Key_Less, Qt::Key_Greater, U'<', U'>', 94},
+        };
+        for (const Legend& l : legends)
+            if (l.vk == vk) {
+                k.qt_key = shift ? l.shifted_key : l.plain_key;
+                k.text = state >= 2 ? 0 : uint32_t(shift ? l.shifted : l.plain);
+                k.scan_code = l.scan;
+            }
+        if (k.qt_key == 0) {
+            static const std::pair<int, int> specials[] = {
+                {vk_space, Qt::Key_Space},    {vk_left, Qt::Key_Left},
+                {vk_up, Qt::Key_Up},          {vk_right, Qt::Key_Right},
+                {vk_down, Qt::Key_Down},      {vk_escape, Qt::Key_Escape},
+                {vk_back, Qt::Key_Backspace}, {vk_return, Qt::Key_Return}};
+            for (auto [v, q] : specials)
+                if (v == vk) k.qt_key = q;
+        }
+    }
+    return k;
+}
+
+TEST(KeyTranslation, EveryAzertyKeyGivesWhatTheKeyListSays) {
+    for (const KeyListEntry& entry : key_list)
+        for (int state = 0; state < key_columns; ++state) {
+            HostKey k = azerty_event(entry.virtual_key, state);
+            ASSERT_NE(k.qt_key, 0) << int(entry.virtual_key);
+            ModifierTracker t;
+            t.right_ctrl = state == 2 || state == 3;
+            t.left_ctrl = state == 4;
+            TranslatedKey r = translate_key(k, t, fixture_code);
+            ASSERT_TRUE(r.deliver);
+            EXPECT_EQ(fixture_code(r.vk, r.state), entry.codes[state])
+                << "key " << int(entry.virtual_key) << " in state " << state;
+        }
 }
 
 TEST(KeyTranslation, KeypadAndPlatformsWithoutNativeCodes) {
