@@ -2,6 +2,8 @@
 
 #include "debugger/debugger_dialog.h"
 #include "display/screen_widget.h"
+#include "peripherals/keyboard_dialog.h"
+#include "peripherals/tape_dialog.h"
 #include "settings/choose_file.h"
 #include "settings/help_dialogs.h"
 #include "settings/options_dialog.h"
@@ -127,7 +129,10 @@ void open_options(MainWindow& w) {
     hooks.hard_reset = [&w] {
         if (w.link.hard_reset) w.link.hard_reset();
     };
-    hooks.tape_changed = [&w] { refresh_status_bar(w); };
+    hooks.tape_changed = [&w] {
+        tape_window_refresh_protection(w);
+        refresh_status_bar(w);
+    };
     run_options_dialog(&w, *w.link.settings, hooks);
 }
 
@@ -345,7 +350,14 @@ void screenshot_to_file(MainWindow& w) {
 
 void run_command(MainWindow& w, int id) {
     switch (id) {
+    case 9001:
+        if (w.link.tape) open_tape_window(w, *w.link.tape, *w.link.settings);
+        break;
     case 9010: screenshot_to_file(w); break;
+    case 9013:
+        if (w.link.keyboard_simulation)
+            open_keyboard_window(w, *w.link.keyboard_simulation, *w.link.settings);
+        break;
     case 9020:
         set_pause(w, *w.link.paused ? 0 : 1);
         w.actions.at(9020)->setChecked(*w.link.paused);
@@ -357,7 +369,9 @@ void run_command(MainWindow& w, int id) {
         if (w.link.hard_reset) w.link.hard_reset();
         break;
     case 9099: QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); break;
-    case 9101: open_options(w); break;
+    case 9101:
+        if (!w.keyboard_window) open_options(w);
+        break;
     case 9201:
         if (w.link.machine) open_debugger(w, *w.link.machine, *w.link.settings);
         break;

@@ -33,6 +33,8 @@
 #include <string>
 
 struct Settings;
+struct Tape;
+struct KeyboardSimulation;
 struct Machine;
 class ScreenWidget;
 class StatusBar;
@@ -49,7 +51,9 @@ struct TapeSaveResult {
 // What the window needs of the emulated machine.
 struct ShellLink {
     Settings* settings = nullptr;
-    Machine* machine = nullptr;       // for the debugger
+    Machine* machine = nullptr; // for the debugger
+    Tape* tape = nullptr;       // for the tape unit
+    KeyboardSimulation* keyboard_simulation = nullptr;
     const uint32_t* pixels = nullptr; // the 560 x 216 picture
     bool* paused = nullptr;
     std::function<void()> tick; // one 78 ms tick: typing, a slice, or a present when paused
