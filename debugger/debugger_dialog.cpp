@@ -286,6 +286,7 @@ DebuggerDialog::DebuggerDialog(MainWindow& w, Machine& m, Settings& s)
 DebuggerDialog::~DebuggerDialog() {
     timer.stop();
     main.debugger_window = nullptr;
+    if (main.link.set_debugger_open) main.link.set_debugger_open(false);
     debugger_close(state, machine);
 }
 
@@ -297,6 +298,7 @@ void open_debugger(MainWindow& w, Machine& m, Settings& s) {
     }
     auto* d = new DebuggerDialog(w, m, s);
     w.debugger_window = d;
+    if (w.link.set_debugger_open) w.link.set_debugger_open(true);
     d->show();
 }
 

@@ -138,6 +138,7 @@ void open_options(MainWindow& w) {
 
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
+    if (w.link.before_settings_write) w.link.before_settings_write();
     if (w.link.settings) settings_write(*w.link.settings, w.folder);
     if (!w.link.tape_write_back) return;
     TapeSaveResult saved = w.link.tape_write_back();
@@ -203,6 +204,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.version = version_string();
     w.first_run = !settings_init(*w.link.settings, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
+    if (w.link.settings_loaded) w.link.settings_loaded();
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.link.pixels);
     w.show();
@@ -215,8 +217,9 @@ void main_window_start(MainWindow& w, const std::string& folder) {
 
 void set_pause(MainWindow& w, int on) {
     if (w.debugger_window) return;
-    *w.link.paused = on == 1;
-    w.actions.at(9020)->setChecked(on == 1);
+    if (w.link.set_pause) w.link.set_pause(on);
+    else *w.link.paused = on == 1;
+    w.actions.at(9020)->setChecked(*w.link.paused);
 }
 
 void post_warning(MainWindow& w, int index) {

@@ -67,7 +67,10 @@ struct ShellLink {
     std::function<bool(const std::string& path)> write_bmp;
     std::function<std::optional<std::string>(const std::string& folder)> free_screenshot_name;
     std::function<TapeSaveResult()> tape_write_back;
-    std::function<bool()> keyboard_simulation_running;
+    std::function<void(int on)> set_pause;              // the machine's pause
+    std::function<void(bool open)> set_debugger_open;   // the debugger owns the pause
+    std::function<void()> settings_loaded;              // start-up, right after the settings
+    std::function<void()> before_settings_write;        // shutdown, e.g. the tape's path
 };
 
 class MainWindow : public QMainWindow {
@@ -136,6 +139,10 @@ void screenshot_to_file(MainWindow& w);
 void run_command(MainWindow& w, int id);
 // A key press of the main window: a shortcut, the machine's keyboard, or the window system's.
 void main_window_key_press(MainWindow& w, const HostKey& key);
+
+// Fills `w.link` from `s` and `s.host` from `w`: the desktop program's wiring.
+struct System;
+void main_window_link_system(MainWindow& w, System& s);
 
 // The default `show_box`: an ownerless box on top of every window.
 bool show_message_box(const MessageBoxText& box);
