@@ -497,11 +497,19 @@ TEST(Addressing, InstructionsSeeTheMemoryMapAtEveryAddress) {
         for (int ram_option = 0; ram_option < 2; ++ram_option) {
             SCOPED_TRACE(testing::Message() << "config " << config << " ram " << ram_option);
             Rig t, twin;
+            t.m.regs.cc = cc_fixed | cc_i; // the run loop's frame events raise no interrupt
             select_configuration(t.m, config, ram_option);
             select_configuration(twin.m, config, ram_option);
             for (int i = 0; i < ram_bytes; ++i) t.m.ram[i] = twin.m.ram[i] = uint8_t(i * 7 + 3);
             for (int i = 0; i < io_page_bytes; ++i) t.m.io_page[i] = twin.m.io_page[i] = uint8_t(i);
             for (uint32_t a = 0; a < 0x10000; ++a) {
+                // Both entries, by turns: the run loop has its own copy of the interpreter.
+                auto step = [&t, a] {
+                    if (a & 1)
+                        run_slice(t.m, 1, false);
+                    else
+                        cpu_step(t.m);
+                };
                 const auto address = static_cast<uint16_t>(a);
                 const auto high = static_cast<uint8_t>(a >> 8), low = static_cast<uint8_t>(a);
                 // Watching elsewhere, so that the fast path is the one taken.
@@ -509,14 +517,14 @@ TEST(Addressing, InstructionsSeeTheMemoryMapAtEveryAddress) {
                 t.load(0x0010, {0xB6, high, low}); // LDAA address
                 twin.load(0x0010, {0xB6, high, low});
                 t.m.watch_address = elsewhere;
-                cpu_step(t.m);
+                step();
                 ASSERT_EQ(t.m.regs.a, mem_read(twin.m, address)) << std::hex << a;
 
                 const auto value = static_cast<uint8_t>(a ^ 0x5A);
                 t.load(0x0010, {0xB7, high, low}); // STAA address
                 twin.load(0x0010, {0xB7, high, low});
                 t.m.regs.a = value;
-                cpu_step(t.m);
+                step();
                 mem_write(twin.m, address, value);
                 ASSERT_EQ(t.m.ram[a], twin.m.ram[a]) << std::hex << a;
                 ASSERT_EQ(0, std::memcmp(t.m.io_page, twin.m.io_page, io_page_bytes))
@@ -526,9 +534,9 @@ TEST(Addressing, InstructionsSeeTheMemoryMapAtEveryAddress) {
                 t.load(0x0010, {0xB6, high, low, 0xB7, high, low});
                 twin.load(0x0010, {0xB6, high, low, 0xB7, high, low});
                 t.m.watch_address = address;
-                cpu_step(t.m);
+                step();
                 ASSERT_EQ(t.m.watch_hit, 1) << std::hex << a;
-                cpu_step(t.m);
+                step();
                 ASSERT_EQ(t.m.watch_hit, 2) << std::hex << a;
                 mem_write(twin.m, address, t.m.regs.a);
                 t.m.watch_hit = 0;
@@ -706,14 +714,20 @@ TEST(Devices, WatchHookSeesInstructionTraffic) {
         {"JMP $1234 does not touch it", 0x1000, {0x7E, 0x12, 0x34}, 0},
         {"opcode fetched from $1234", 0x1234, {0x01}, 1},
     };
-    for (const WatchCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Rig t;
-        t.load(c.at, c.code);
-        t.m.regs.s = 0x1234;
-        t.m.watch_address = 0x1234;
-        cpu_step(t.m);
-        EXPECT_EQ(t.m.watch_hit, c.hit);
+    // Through both entries: the run loop has its own copy of the interpreter.
+    for (bool through_run_slice : {false, true}) {
+        for (const WatchCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (through_run_slice ? ", run_slice" : ""));
+            Rig t;
+            t.load(c.at, c.code);
+            t.m.regs.s = 0x1234;
+            t.m.watch_address = 0x1234;
+            if (through_run_slice)
+                run_slice(t.m, 1, false);
+            else
+                cpu_step(t.m);
+            EXPECT_EQ(t.m.watch_hit, c.hit);
+        }
     }
 }
 
