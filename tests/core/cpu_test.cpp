@@ -104,6 +104,17 @@ TEST(Opcodes, CyclesAndLengthsMatchTheDataSheet) {
         ++defined;
         ASSERT_FALSE(r.illegal.has_value());
         EXPECT_EQ(r.cycles, cycles[op]);
+        // The run loop's interpreter agrees, in cycles and in effect.
+        Rig u;
+        u.load(0x1000, {static_cast<uint8_t>(op), 0x00, 0x00});
+        u.m.regs.x = 0x2000;
+        u.m.regs.s = 0x0200;
+        run_slice(u.m, 1, false);
+        EXPECT_EQ(u.m.cycle_count, static_cast<uint64_t>(cycles[op]));
+        const Registers &ru = u.m.regs, &rt = t.m.regs;
+        EXPECT_TRUE(ru.a == rt.a && ru.b == rt.b && ru.x == rt.x && ru.s == rt.s &&
+                    ru.pc == rt.pc && ru.cc == rt.cc);
+        EXPECT_EQ(std::memcmp(u.m.ram, t.m.ram, ram_bytes), 0);
         switch (op) {
         case 0x39: // RTS and RTI go where the stack says (here $0000)
         case 0x3B: EXPECT_EQ(t.m.regs.pc, 0x0000); break;
