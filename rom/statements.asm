@@ -993,7 +993,7 @@ getvals clr itemct          ; items taken
         beq *+5
         jmp .bad
         jsr outinl          ; more values wanted
-        asc "??"
+        asc "?? "
         db 0
         jsr inline2
         ldx savtxt
