@@ -4,9 +4,17 @@
 ; when a printable code lands in cell 1023 (output then goes on at 960) and when a line feed is
 ; sent from the last line.
 
-; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005).
-; Takes A. Keeps A, X. Clobbers B.
-strobe  staa io_char
+; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The strobe
+; also clears the key flag, so a key waiting is first latched in keybuf (Esc must not be lost
+; while a program prints). Takes A. Keeps A, X. Clobbers B.
+        code
+strobe  tst io_kstat
+        bpl .go
+        ldab io_key
+        stab keybuf
+        ldab #$80
+        stab keyflg
+.go     staa io_char
         ldab #$3C
         stab io_ctl
         nop

@@ -100,11 +100,16 @@ f_chr   jsr parnum
 ; INKEY$: the key waiting, taken without waiting and without echo, or "".
         code
 f_inkey clrb
-        tst io_kstat
+        tst keyflg
+        bpl .hw
+        clr keyflg
+        ldaa keybuf
+        bra .key
+.hw     tst io_kstat
         bpl .none
         ldaa io_key
         clr io_kstat
-        psha
+.key    psha
         incb
         jsr stralloc
         pula

@@ -5,12 +5,17 @@
 ; $C9C8: a key has come: read it.
 keyin   ldaa io_key         ; $C9C8
         bra keytake         ; $C9CB
-; getkey: wait for a key. Returns A = its code; the key is acknowledged ($8007 cleared).
-; Keeps B, X.
-getkey  tst io_kstat        ; $C9CD: bit 7 set when a key is waiting
-        bpl getkey
+keyloop tst io_kstat        ; $C9CD: bit 7 set when a key is waiting
+        bpl keyloop
         bra keyin
-keytake clr io_kstat
+keytake clr io_kstat        ; acknowledge it
+        rts
+; getkey: wait for a key. Returns A = its code (a key latched while output was going on comes
+; first); the key is acknowledged ($8007 cleared). Keeps B, X.
+getkey  tst keyflg
+        bpl keyloop
+        clr keyflg
+        ldaa keybuf
         rts
 
 ; getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
@@ -73,10 +78,17 @@ rubout  pshb
 .r      pulb
         rts
 
-; escchk: A = $1B when Esc is waiting (the key is then taken), else A = 0. Other keys are left
-; waiting. Keeps B, X.
+; escchk: A = $1B when Esc is waiting or was latched (the key is then taken), else A = 0.
+; Other keys are left waiting. Keeps B, X.
         code
-escchk  clra
+escchk  tst keyflg
+        bpl .hw
+        ldaa keybuf
+        cmpa #$1B
+        bne .hw
+        clr keyflg
+        rts
+.hw     clra
         tst io_kstat
         bpl .r
         ldaa io_key

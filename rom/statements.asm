@@ -6,6 +6,7 @@
         code
 start   lds #stktop
         clr io_kstat
+        clr keyflg
         ldx warm
         cpx #$A55A
         beq warmst
@@ -45,6 +46,7 @@ start   lds #stktop
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
         clr io_kstat
+        clr keyflg
         jsr clrscr
         jmp ready
 
@@ -130,6 +132,8 @@ clearv  ldx vartab
         code
 newstt  tst io_kstat
         bmi .key
+        tst keyflg
+        bmi .key
 .go     ldx #tempst
         stx tmpidx
         ldx txtptr
@@ -147,10 +151,9 @@ newstt  tst io_kstat
         bra newstt
 .else   jsr skipln
         bra newstt
-.key    ldaa io_key
-        cmpa #$1B
-        bne .go
-        clr io_kstat
+.key    jsr escchk
+        tsta
+        beq .go
         jmp break
 ; eol: at the zero ending a line: on to the next program line.
 eol     cpx #progbase-1

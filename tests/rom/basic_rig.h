@@ -109,7 +109,9 @@ struct BasicRig {
     }
     // Types a text: "\n" is Return, lower-case ASCII becomes the machine's lower case.
     // Returns whether every key was taken; then runs until the next key wait.
-    bool type(std::string_view text) {
+    bool type(std::string_view text) { return send(text) && run_to_key(); }
+    // The same without waiting for the next key wait (for a RUN that does not end).
+    bool send(std::string_view text) {
         for (char ch : text) {
             auto c = static_cast<uint8_t>(ch);
             if (c == '\n')
@@ -118,7 +120,7 @@ struct BasicRig {
                 c = static_cast<uint8_t>(c + 0x60);
             if (!key(c)) return false;
         }
-        return run_to_key();
+        return true;
     }
     // Enters lines (each followed by Return) and waits for the prompt's key wait.
     bool enter(std::string_view lines) {

@@ -71,3 +71,41 @@ TEST(BasicEditor, LowerCaseMeansUpperCaseOutsideStrings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BasicProgramStore, LinesKeptInOrderReplacedAndDeleted) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("30 PRINT \"C\"\n10 PRINT \"A\"\n20 PRINT \"B\"\n20 PRINT \"BB\"\n"
+                        "40 PRINT \"D\"\n30\nCLS:LIST"));
+    EXPECT_EQ(r.text(), "10 PRINT \"A\"\n20 PRINT \"BB\"\n40 PRINT \"D\"\nREADY\n") << r.dump();
+}
+
+TEST(BasicProgramStore, ListRanges) {
+    struct Case {
+        const char* command;
+        const char* lines;
+    } cases[] = {
+        {"LIST", "100 200 300 "},  {"LIST 200", "200 "},      {"LIST 150-300", "200 300 "},
+        {"LIST -200", "100 200 "}, {"LIST 200-", "200 300 "}, {"LIST 400", ""},
+    };
+    BasicRig r;
+    ASSERT_TRUE(r.enter("100 REM A\n200 REM B\n300 REM C"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(r.enter(std::string("CLS:") + c.command));
+        std::string got;
+        for (int i = 0; i < 16 && r.line(i) != "READY"; ++i) got += r.line(i).substr(0, 4);
+        EXPECT_EQ(got, c.lines) << c.command << "\n" << r.dump();
+    }
+}
+
+TEST(BasicProgramStore, KeywordsAreListedBackAsTyped) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 FORI=1TO9STEP2:PRINTI;\"for\":NEXT\n20 REM print \"x\"\n30 ? "
+                        "LEFT$(A$,2)\nCLS:LIST"));
+    EXPECT_EQ(r.line(0), "10 FORI=1TO9STEP2:PRINTI;\"for\":NEXT") << r.dump();
+    EXPECT_EQ(r.line(1), "20 REM print \"x\"");
+    EXPECT_EQ(r.line(2), "30 PRINT LEFT$(A$,2)");
+}
+
+} // namespace
