@@ -91,7 +91,12 @@ eval    tsx
         pshb                ; the floor, at 0,x below
         jsr term
 .loop   jsr chrgot
-        ldx #optab
+        beq .end            ; end of statement: the usual case, no table scan
+        cmpa #'*'
+        bcc .scan           ; ) and the signs below * are no operators
+.end    ins
+        rts
+.scan   ldx #optab
 .find   ldab 0,x
         bne *+5           ; not an operator
         jmp .done
@@ -238,7 +243,11 @@ relres  ldab #2
 term    clr valtyp
         jsr chrgot
         bcs .num
-        cmpa #'.'
+        cmpa #'A'           ; a variable: the most frequent operand
+        bcs .nv
+        cmpa #'Z'
+        bls .var
+.nv     cmpa #'.'
         beq .num
         cmpa #'"'
         beq .str
@@ -256,9 +265,8 @@ term    clr valtyp
         bcs .nf
         cmpa #tok_lastfn
         bls .func
-.nf     jsr isalpha
-        bcs .sn
-        clr crflag
+.nf     jmp synerr
+.var    clr crflag
         jsr ptrget
         tst valtyp
         bne .sv

@@ -77,6 +77,7 @@ fp_atn = *
 fp_log = *
 fp_exp = *
 fp_rnd = *
+fp_rnd_seed_from_d = *
 fp_int = *
 fp_abs = *
 fp_sgn  rts

@@ -4,130 +4,169 @@
 ; line is followed by a zero link. The text holds keywords as one-byte tokens ($80-$BC, see
 ; tokens.asm); string literals and REM text keep the typed characters as they are.
 
-; kwtab: the keywords in token order, the last character of each with bit 7 set.
-kwtab   asc "EN"
+; kwtab: the keywords in token order, the last character of each with bit 7 set; kwaddr:
+; where each one starts, by token; kwidx and kwfirst (below) list the tokens by first letter.
+kw80    asc "EN"
         db 'D'|$80
-        asc "FO"
+kw81    asc "FO"
         db 'R'|$80
-        asc "NEX"
+kw82    asc "NEX"
         db 'T'|$80
-        asc "DAT"
+kw83    asc "DAT"
         db 'A'|$80
-        asc "INPU"
+kw84    asc "INPU"
         db 'T'|$80
-        asc "DI"
+kw85    asc "DI"
         db 'M'|$80
-        asc "REA"
+kw86    asc "REA"
         db 'D'|$80
-        asc "LE"
+kw87    asc "LE"
         db 'T'|$80
-        asc "GOT"
+kw88    asc "GOT"
         db 'O'|$80
-        asc "RU"
+kw89    asc "RU"
         db 'N'|$80
-        db "I"
+kw8A    db 'I'
         db 'F'|$80
-        asc "RESTOR"
+kw8B    asc "RESTOR"
         db 'E'|$80
-        asc "GOSU"
+kw8C    asc "GOSU"
         db 'B'|$80
-        asc "RETUR"
+kw8D    asc "RETUR"
         db 'N'|$80
-        asc "RE"
+kw8E    asc "RE"
         db 'M'|$80
-        asc "STO"
+kw8F    asc "STO"
         db 'P'|$80
-        db "O"
+kw90    db 'O'
         db 'N'|$80
-        asc "DE"
+kw91    asc "DE"
         db 'F'|$80
-        asc "POK"
+kw92    asc "POK"
         db 'E'|$80
-        asc "PRIN"
+kw93    asc "PRIN"
         db 'T'|$80
-        asc "CON"
+kw94    asc "CON"
         db 'T'|$80
-        asc "LIS"
+kw95    asc "LIS"
         db 'T'|$80
-        asc "CLEA"
+kw96    asc "CLEA"
         db 'R'|$80
-        asc "NE"
+kw97    asc "NE"
         db 'W'|$80
-        asc "CL"
+kw98    asc "CL"
         db 'S'|$80
-        asc "CSAV"
+kw99    asc "CSAV"
         db 'E'|$80
-        asc "CLOA"
+kw9A    asc "CLOA"
         db 'D'|$80
-        asc "ELS"
+kw9B    asc "ELS"
         db 'E'|$80
-        asc "TAB"
+kw9C    asc "TAB"
         db '('|$80
-        db "T"
+kw9D    db 'T'
         db 'O'|$80
-        db "F"
+kw9E    db 'F'
         db 'N'|$80
-        asc "SPC"
+kw9F    asc "SPC"
         db '('|$80
-        asc "THE"
+kwA0    asc "THE"
         db 'N'|$80
-        asc "NO"
+kwA1    asc "NO"
         db 'T'|$80
-        asc "STE"
+kwA2    asc "STE"
         db 'P'|$80
-        asc "AN"
+kwA3    asc "AN"
         db 'D'|$80
-        db "O"
+kwA4    db 'O'
         db 'R'|$80
-        asc "SG"
+kwA5    asc "SG"
         db 'N'|$80
-        asc "IN"
+kwA6    asc "IN"
         db 'T'|$80
-        asc "AB"
+kwA7    asc "AB"
         db 'S'|$80
-        asc "SQ"
+kwA8    asc "SQ"
         db 'R'|$80
-        asc "LO"
+kwA9    asc "LO"
         db 'G'|$80
-        asc "EX"
+kwAA    asc "EX"
         db 'P'|$80
-        asc "CO"
+kwAB    asc "CO"
         db 'S'|$80
-        asc "SI"
+kwAC    asc "SI"
         db 'N'|$80
-        asc "TA"
+kwAD    asc "TA"
         db 'N'|$80
-        asc "AT"
+kwAE    asc "AT"
         db 'N'|$80
-        asc "RN"
+kwAF    asc "RN"
         db 'D'|$80
-        asc "US"
+kwB0    asc "US"
         db 'R'|$80
-        asc "FR"
+kwB1    asc "FR"
         db 'E'|$80
-        asc "PO"
+kwB2    asc "PO"
         db 'S'|$80
-        asc "PEE"
+kwB3    asc "PEE"
         db 'K'|$80
-        asc "LE"
+kwB4    asc "LE"
         db 'N'|$80
-        asc "STR"
+kwB5    asc "STR"
         db '$'|$80
-        asc "VA"
+kwB6    asc "VA"
         db 'L'|$80
-        asc "AS"
+kwB7    asc "AS"
         db 'C'|$80
-        asc "CHR"
+kwB8    asc "CHR"
         db '$'|$80
-        asc "INKEY"
+kwB9    asc "INKEY"
         db '$'|$80
-        asc "LEFT"
+kwBA    asc "LEFT"
         db '$'|$80
-        asc "RIGHT"
+kwBB    asc "RIGHT"
         db '$'|$80
-        asc "MID"
+kwBC    asc "MID"
         db '$'|$80
         db 0
+kwaddr  dw kw80, kw81, kw82, kw83, kw84, kw85, kw86, kw87
+        dw kw88, kw89, kw8A, kw8B, kw8C, kw8D, kw8E, kw8F
+        dw kw90, kw91, kw92, kw93, kw94, kw95, kw96, kw97
+        dw kw98, kw99, kw9A, kw9B, kw9C, kw9D, kw9E, kw9F
+        dw kwA0, kwA1, kwA2, kwA3, kwA4, kwA5, kwA6, kwA7
+        dw kwA8, kwA9, kwAA, kwAB, kwAC, kwAD, kwAE, kwAF
+        dw kwB0, kwB1, kwB2, kwB3, kwB4, kwB5, kwB6, kwB7
+        dw kwB8, kwB9, kwBA, kwBB, kwBC
+; kwidx: for each letter A-Z, the offset in kwfirst of the tokens whose keyword starts with it.
+kwidx   db 0,5,6,14,18,22,26,29,30,35,36,37,43
+        db 45,49,52,57,58,66,74,79,81,83,84,85,86
+; kwfirst: those token lists, each ended by 0.
+kwfirst db $A3,$A7,$AE,$B7,$00   ; A
+        db 0   ; B
+        db $94,$96,$98,$99,$9A,$AB,$B8,$00   ; C
+        db $83,$85,$91,$00   ; D
+        db $80,$9B,$AA,$00   ; E
+        db $81,$9E,$B1,$00   ; F
+        db $88,$8C,$00   ; G
+        db 0   ; H
+        db $84,$8A,$A6,$B9,$00   ; I
+        db 0   ; J
+        db 0   ; K
+        db $87,$95,$A9,$B4,$BA,$00   ; L
+        db $BC,$00   ; M
+        db $82,$97,$A1,$00   ; N
+        db $90,$A4,$00   ; O
+        db $92,$93,$B2,$B3,$00   ; P
+        db 0   ; Q
+        db $86,$89,$8B,$8D,$8E,$AF,$BB,$00   ; R
+        db $8F,$9F,$A2,$A5,$A8,$AC,$B5,$00   ; S
+        db $9C,$9D,$A0,$AD,$00   ; T
+        db $B0,$00   ; U
+        db $B6,$00   ; V
+        db 0   ; W
+        db 0   ; X
+        db 0   ; Y
+        db 0   ; Z
 
 ; upcase: fold a lower-case letter code ($C1-$DA, or ASCII $61-$7A) to upper case.
 ; Takes and returns A. Keeps B, X.
@@ -190,8 +229,10 @@ crunch  ldx #buf
         inx
         stx crsrc
         bra .put
-.try    psha
-        bsr kwmatch         ; C set: A = token, X past the keyword
+.try    jsr isalpha         ; keywords start with a letter
+        bcs .copy
+        psha
+        jsr kwmatch         ; C set: A = token, X past the keyword
         bcs .tok
         pula
         bra .copy
@@ -222,48 +263,54 @@ crunch  ldx #buf
         clr 0,x
         rts
 
-; kwmatch: try the keywords at crsrc. Returns carry set, A = token and X past the keyword on a
-; match; carry clear otherwise. Clobbers B.
+; kwmatch: try the keywords starting with the letter A (upper case) at crsrc. Returns carry
+; set, A = token and X past the keyword on a match; carry clear otherwise. Clobbers B, t0, t1.
         code
-kwmatch ldx #kwtab
-        stx kwptr
-        ldaa #$80
-        staa kwtok
-.entry  ldx kwptr
-        tst 0,x
+kwmatch suba #'A'
+        tab
+        ldx #kwidx
+        abx
+        ldab 0,x
+        ldx #kwfirst
+        abx
+        stx kwptr           ; the candidates
+.cand   ldx kwptr
+        ldaa 0,x
         beq .none
+        inx
+        stx kwptr
+        staa kwtok
+        anda #$7F
+        asla
+        tab
+        ldx #kwaddr
+        abx
+        ldx 0,x
+        stx t1              ; the keyword's text
         ldx crsrc
-        stx t0              ; source position
+        stx t0              ; the source
 .cmp    ldx t0
         ldaa 0,x
         inx
         stx t0
         jsr upcase
         tab
-        ldx kwptr
+        ldx t1
         ldaa 0,x
         inx
-        stx kwptr
+        stx t1
         tsta
         bmi .last
         cba
         beq .cmp
-        bra .skip
+        bra .cand
 .last   anda #$7F
         cba
-        bne .next
+        bne .cand
         ldaa kwtok
         ldx t0
         sec
         rts
-.skip   ldx kwptr           ; skip the rest of this keyword
-.sk     ldaa 0,x
-        inx
-        tsta
-        bpl .sk
-        stx kwptr
-.next   inc kwtok
-        bra .entry
 .none   clc
         rts
 
@@ -446,7 +493,7 @@ insline stx u0              ; text
         clra
         std mvcnt
         jsr movedn
-.done   ldx txttab
+.done   ldx u2              ; the lines before keep their links
         jsr relink
         jmp clearv
 .om     jmp omerr
@@ -551,15 +598,12 @@ listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
 
 ; putkw: print the keyword of token A. Clobbers A, B, X.
         code
-putkw   ldx #kwtab
-        suba #$80
-        beq .p
-.s      ldab 0,x
-        inx
-        tstb
-        bpl .s
-        deca
-        bne .s
+putkw   anda #$7F
+        asla
+        tab
+        ldx #kwaddr
+        abx
+        ldx 0,x
 .p      ldaa 0,x
         inx
         tab

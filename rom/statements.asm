@@ -71,6 +71,8 @@ main    lds #stktop
         cli
         jsr getline
         bcs ready           ; Esc: back to the prompt
+        ldd tick            ; the typing's timing stirs the random numbers
+        jsr fp_rnd_seed_from_d
         jsr crunch
         ldx #buf-1
         stx txtptr

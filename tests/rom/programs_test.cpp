@@ -130,6 +130,13 @@ const ProgramCase cases[] = {
      "10 X=RND(-3):A=RND(1):B=RND(0):C=RND(1)\n20 PRINT A=B;A=C;A>=0 AND A<1\n30 Y=RND(-3):"
      "PRINT X=Y",
      {"-1  0 -1", "-1"}},
+    {"arrays_without_dim_have_eleven_elements",
+     "10 Q(10)=1:PRINT Q(10):Q(11)=1",
+     {" 1", "?BAD SUBSCRIPT IN 10"}},
+    {"pos_fre_usr",
+     "10 PRINT \"AB\";POS(0):PRINT FRE(0)>1000\n20 POKE 16000,57:POKE 250,62:POKE 251,128:"
+     "PRINT USR(5)",
+     {"AB 2", "-1", " 5"}},
     {"end_and_stop", "10 PRINT \"A\":END:PRINT \"B\"", {"A"}},
 };
 
