@@ -13,8 +13,10 @@
 // the frame event: `present_frame`, `refresh_status_bar`, then `raise_irq`. An event falls due
 // when its accumulator gets strictly greater than its period; the accumulators carry their
 // remainders from slice to slice, while the cycles by which a slice overshoots its budget are
-// dropped. Devices called from an I/O access see `m.regs` as it stands at that point of the
-// instruction (PC past the operand bytes).
+// dropped. While instructions run, the registers live in the interpreter's locals: `m.regs` is
+// current between instructions of `cpu_step`, at every periodic event and at the end of a
+// slice, but a device called from an I/O access in the middle of an instruction must not rely
+// on it.
 #pragma once
 
 #include "core/machine.h"

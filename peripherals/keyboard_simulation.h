@@ -9,11 +9,12 @@
 // goes as it is. A feed sends up to `chars_per_feed` characters (1 or 40) and ends early after
 // a carriage return, so that each typed line is drawn before the next.
 //
-// The wait is bounded: a feed steps the processor for at most `max_wait_cycles` in all. When
-// the machine does not come to the key loop in that time (a program running that reads no
-// keys, or a firmware without that loop: the synchronisation is only tried while the 14 KB
-// BASIC is mapped), the feed stops, keeps the character for the next feed and reports
-// `waiting`; an undefined opcode met while waiting ends the feed the same way.
+// The wait is bounded: a feed steps the processor for `max_wait_cycles` in all (the last
+// instruction may pass it by a few cycles). When the machine does not come to the key loop in
+// that time (a program running that reads no keys, or a firmware without that loop: the
+// synchronisation is only tried while the 14 KB BASIC is mapped), the feed stops, keeps the
+// character for the next feed and reports `waiting`; an undefined opcode met while waiting
+// ends the feed the same way. The cycles a feed runs are added to the machine's `cycle_count`.
 //
 // Driving it: load a text (keyboard_simulation_start_file / _start_text), then at each timer
 // tick call keyboard_simulation_tick, which makes up to ten feeds and says whether the tick

@@ -526,8 +526,6 @@ TEST(Devices, ReadModifyWriteOnTheTapeReadsOnceAndWritesOnce) {
     EXPECT_EQ(cpu_step(t.m).cycles, 6);
     EXPECT_EQ(t.recorder.log, (std::vector<std::string>{"tape_read", "tape_write 42"}));
     EXPECT_EQ(t.m.io_page[9], 0x42);
-    // The device sees the registers as they stand, here past the operand bytes.
-    EXPECT_EQ(t.recorder.pc_seen, (std::vector<uint16_t>{0x1003, 0x1003}));
 
     t.recorder.log.clear();
     t.load(0x1000, {0x7F, 0x80, 0x09}); // CLR $8009

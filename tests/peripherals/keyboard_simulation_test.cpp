@@ -55,7 +55,7 @@ Bytes bytes_of(const std::string& s) {
 
 TEST(KeyboardSimulation, CharactersArriveTranslatedAndControlsAreDropped) {
     Typing t;
-    keyboard_simulation_start_text(t.sim, "a{~\x7f\xe9 Az@_`\t\n\x01\x1b"
+    keyboard_simulation_start_text(t.sim, "a{~\x7f\xe9 Az@_`\t\x0b\x01\x1b"
                                           "B\r");
     EXPECT_EQ(keyboard_feed(t.sim, *t.m), KeyboardFeedResult::fed);
     t.settle();
@@ -78,6 +78,17 @@ TEST(KeyboardSimulation, ALineEndsTheFeedAndTheEndOfTextStopsIt) {
     EXPECT_EQ(t.sim.state, KeyboardSimulationState::idle);
     EXPECT_TRUE(t.sim.text.empty());
     EXPECT_EQ(t.typed(), bytes_of("10 PRINT\r"));
+}
+
+TEST(KeyboardSimulation, EveryKindOfLineEndIsOneReturn) {
+    // Linux texts end lines with LF, others with CR LF or CR.
+    Typing t;
+    keyboard_simulation_start_text(t.sim, "A\nB\r\nC\rD\n\nE");
+    for (int feed = 0; feed < 10 && t.sim.state != KeyboardSimulationState::idle; ++feed) {
+        keyboard_feed(t.sim, *t.m);
+        t.settle();
+    }
+    EXPECT_EQ(t.typed(), bytes_of("A\rB\rC\rD\r\rE"));
 }
 
 TEST(KeyboardSimulation, CharactersPerFeed) {
@@ -107,7 +118,11 @@ TEST(KeyboardSimulation, AMachineThatReadsNoKeysKeepsTheText) {
     t.settle();
     t.m->regs.pc = endless_program;
     for (int i = 0; i < 3; ++i) {
+        uint64_t before = t.m->cycle_count;
         EXPECT_EQ(keyboard_feed(t.sim, *t.m), KeyboardFeedResult::waiting);
+        // The feed ran the machine for the bound, give or take one instruction.
+        EXPECT_GE(t.m->cycle_count - before, uint64_t(keyboard_feed_wait_cycles));
+        EXPECT_LT(t.m->cycle_count - before, uint64_t(keyboard_feed_wait_cycles + 12));
         EXPECT_EQ(t.sim.state, KeyboardSimulationState::running);
         EXPECT_EQ(t.sim.index, 3u);
     }

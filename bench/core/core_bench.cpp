@@ -1,0 +1,71 @@
+// The processor's speed on an everyday instruction mix (mix.asm) running from RAM through the
+// real memory map: emulated instructions per second and emulated MHz.
+//
+//   build/bin/kelvane_bench
+#include "core/cpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern const unsigned char bench_mix[256];
+
+namespace {
+
+constexpr uint16_t mix_base = 0x1000;
+constexpr int max_tick_budget = 9999 * 78; // one tick at the fastest clock
+
+struct Bench {
+    std::unique_ptr<Machine> m = std::make_unique<Machine>();
+    std::vector<uint8_t> basic14 = std::vector<uint8_t>(basic14_rom_bytes, 0);
+    double instructions_per_cycle = 0;
+
+    Bench() {
+        m->roms.basic14 = basic14.data();
+        hard_reset(*m, 1, 1); // I set: the frame events' interrupts are dropped
+        std::memcpy(m->ram + mix_base, bench_mix, sizeof bench_mix);
+        m->regs.pc = mix_base;
+        // The mix is periodic: count its instructions per cycle once, step by step.
+        long cycles = 0;
+        constexpr long steps = 2'000'000;
+        for (long i = 0; i < steps; ++i) cycles += cpu_step(*m).cycles;
+        instructions_per_cycle = static_cast<double>(steps) / static_cast<double>(cycles);
+    }
+};
+
+void report(benchmark::State& state, double cycles, double instructions) {
+    state.counters["emulated_MHz"] = benchmark::Counter(cycles / 1e6, benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] =
+        benchmark::Counter(instructions, benchmark::Counter::kIsRate);
+}
+
+// What the shell's tick does: one run_slice per tick at the fastest clock.
+void BM_RunSliceMix(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        run_slice(*b.m, max_tick_budget, false);
+        benchmark::DoNotOptimize(b.m->regs);
+    }
+    if (b.m->last_illegal_opcode) state.SkipWithError("the mix met an undefined opcode");
+    double cycles = static_cast<double>(state.iterations()) * max_tick_budget;
+    report(state, cycles, cycles * b.instructions_per_cycle);
+}
+BENCHMARK(BM_RunSliceMix)->Unit(benchmark::kMillisecond);
+
+// The single-step entry the keyboard simulation and the debugger use.
+void BM_CpuStepMix(benchmark::State& state) {
+    Bench b;
+    long cycles = 0, instructions = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) cycles += cpu_step(*b.m).cycles;
+        instructions += 1000;
+    }
+    report(state, static_cast<double>(cycles), static_cast<double>(instructions));
+}
+BENCHMARK(BM_CpuStepMix);
+
+} // namespace
+
+BENCHMARK_MAIN();
