@@ -7,10 +7,9 @@
 // the switch, the memory map's inline RAM/ROM branch and one addition.
 //
 // All memory traffic goes through the memory map with its watch hook: operands are read once,
-// stores and read-modify-write results are written once, and CLR writes without reading. The
-// I/O page is reached through a small out-of-line path that first copies the working
-// registers back into the machine, so a device called from an access sees them as they stand
-// at that point of the instruction.
+// stores and read-modify-write results are written once, and CLR writes without reading. RAM
+// and ROM are decoded inline; the watched address, the I/O page and the holes take one call to
+// the memory map's own mem_read and mem_write.
 #include "core/cpu.h"
 
 namespace {
@@ -20,34 +19,47 @@ constexpr int32_t subframes_per_frame = 16;
 constexpr int32_t cursor_blink_cycles = 300000;
 constexpr int warning_illegal_opcode = 35;
 
+// The interpreter's small pieces are always folded into the instruction switch, so that the
+// registers stay in host registers.
+#define CORE_INLINE [[gnu::always_inline]] inline
+
 // --- Condition-code rules ----------------------------------------------------------------------
 
-inline uint8_t flag_if(bool condition, uint8_t mask) {
+CORE_INLINE uint8_t flag_if(bool condition, uint8_t mask) {
     return condition ? mask : 0;
 }
 
-inline void set_nz8(uint8_t& cc, uint8_t r) {
-    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | (r & 0x80 ? cc_n : 0) | (r ? 0 : cc_z));
+// N and Z of every byte value.
+constexpr struct NzTable {
+    uint8_t flags[256] = {};
+    constexpr NzTable() {
+        for (int v = 0; v < 256; ++v)
+            flags[v] = static_cast<uint8_t>((v & 0x80 ? cc_n : 0) | (v ? 0 : cc_z));
+    }
+} nz_table;
+
+CORE_INLINE void set_nz8(uint8_t& cc, uint8_t r) {
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | nz_table.flags[r]);
 }
 
-inline void set_nz16(uint8_t& cc, uint16_t r) {
+CORE_INLINE void set_nz16(uint8_t& cc, uint16_t r) {
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | (r & 0x8000 ? cc_n : 0) | (r ? 0 : cc_z));
 }
 
 // Loads, stores and transfers: N and Z from the value, V cleared, C kept.
-inline uint8_t op_ld8(uint8_t& cc, uint8_t v) {
+CORE_INLINE uint8_t op_ld8(uint8_t& cc, uint8_t v) {
     cc &= static_cast<uint8_t>(~cc_v);
     set_nz8(cc, v);
     return v;
 }
 
-inline uint16_t op_ld16(uint8_t& cc, uint16_t v) {
+CORE_INLINE uint16_t op_ld16(uint8_t& cc, uint16_t v) {
     cc &= static_cast<uint8_t>(~cc_v);
     set_nz16(cc, v);
     return v;
 }
 
-inline uint8_t op_add8(uint8_t& cc, uint8_t a, uint8_t m, unsigned carry) {
+CORE_INLINE uint8_t op_add8(uint8_t& cc, uint8_t a, uint8_t m, unsigned carry) {
     unsigned r = a + m + carry;
     unsigned v = ~(a ^ m) & (a ^ r) & 0x80;
     cc = static_cast<uint8_t>((cc & ~(cc_h | cc_n | cc_z | cc_v | cc_c)) |
@@ -57,7 +69,7 @@ inline uint8_t op_add8(uint8_t& cc, uint8_t a, uint8_t m, unsigned carry) {
     return static_cast<uint8_t>(r);
 }
 
-inline uint8_t op_sub8(uint8_t& cc, uint8_t a, uint8_t m, unsigned borrow) {
+CORE_INLINE uint8_t op_sub8(uint8_t& cc, uint8_t a, uint8_t m, unsigned borrow) {
     unsigned r = a - m - borrow;
     unsigned v = (a ^ m) & (a ^ r) & 0x80;
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x80, cc_n) |
@@ -66,7 +78,7 @@ inline uint8_t op_sub8(uint8_t& cc, uint8_t a, uint8_t m, unsigned borrow) {
     return static_cast<uint8_t>(r);
 }
 
-inline uint16_t op_add16(uint8_t& cc, uint16_t a, uint16_t m) {
+CORE_INLINE uint16_t op_add16(uint8_t& cc, uint16_t a, uint16_t m) {
     uint32_t r = uint32_t{a} + m;
     uint32_t v = ~(uint32_t{a} ^ m) & (a ^ r) & 0x8000;
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x8000, cc_n) |
@@ -75,7 +87,7 @@ inline uint16_t op_add16(uint8_t& cc, uint16_t a, uint16_t m) {
     return static_cast<uint16_t>(r);
 }
 
-inline uint16_t op_sub16(uint8_t& cc, uint16_t a, uint16_t m) {
+CORE_INLINE uint16_t op_sub16(uint8_t& cc, uint16_t a, uint16_t m) {
     uint32_t r = uint32_t{a} - m;
     uint32_t v = (uint32_t{a} ^ m) & (a ^ r) & 0x8000;
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x8000, cc_n) |
@@ -85,12 +97,12 @@ inline uint16_t op_sub16(uint8_t& cc, uint16_t a, uint16_t m) {
 }
 
 // AND, BIT, EOR, ORA share the load rule.
-inline uint8_t op_logic(uint8_t& cc, uint8_t r) {
+CORE_INLINE uint8_t op_logic(uint8_t& cc, uint8_t r) {
     return op_ld8(cc, r);
 }
 
 // Shifts and rotates: C from the bit shifted out, V = N XOR C afterwards.
-inline uint8_t shift_flags(uint8_t& cc, uint8_t r, bool carry) {
+CORE_INLINE uint8_t shift_flags(uint8_t& cc, uint8_t r, bool carry) {
     bool n = r & 0x80;
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(n, cc_n) |
                               flag_if(r == 0, cc_z) | flag_if(n != carry, cc_v) |
@@ -98,7 +110,7 @@ inline uint8_t shift_flags(uint8_t& cc, uint8_t r, bool carry) {
     return r;
 }
 
-inline uint8_t op_neg(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_neg(uint8_t& cc, uint8_t a) {
     uint8_t r = static_cast<uint8_t>(0 - a);
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z | cc_v | cc_c)) | flag_if(r & 0x80, cc_n) |
                               flag_if(r == 0, cc_z) | flag_if(r == 0x80, cc_v) |
@@ -106,54 +118,54 @@ inline uint8_t op_neg(uint8_t& cc, uint8_t a) {
     return r;
 }
 
-inline uint8_t op_com(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_com(uint8_t& cc, uint8_t a) {
     uint8_t r = static_cast<uint8_t>(~a);
     cc = static_cast<uint8_t>((cc & ~(cc_v)) | cc_c);
     set_nz8(cc, r);
     return r;
 }
 
-inline uint8_t op_lsr(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_lsr(uint8_t& cc, uint8_t a) {
     return shift_flags(cc, static_cast<uint8_t>(a >> 1), a & 1);
 }
-inline uint8_t op_ror(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_ror(uint8_t& cc, uint8_t a) {
     return shift_flags(cc, static_cast<uint8_t>(a >> 1 | (cc & cc_c) << 7), a & 1);
 }
-inline uint8_t op_asr(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_asr(uint8_t& cc, uint8_t a) {
     return shift_flags(cc, static_cast<uint8_t>(a >> 1 | (a & 0x80)), a & 1);
 }
-inline uint8_t op_asl(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_asl(uint8_t& cc, uint8_t a) {
     return shift_flags(cc, static_cast<uint8_t>(a << 1), a & 0x80);
 }
-inline uint8_t op_rol(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_rol(uint8_t& cc, uint8_t a) {
     return shift_flags(cc, static_cast<uint8_t>(a << 1 | (cc & cc_c)), a & 0x80);
 }
 
-inline uint8_t op_dec(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_dec(uint8_t& cc, uint8_t a) {
     uint8_t r = static_cast<uint8_t>(a - 1);
     cc = static_cast<uint8_t>((cc & ~cc_v) | flag_if(a == 0x80, cc_v));
     set_nz8(cc, r);
     return r;
 }
 
-inline uint8_t op_inc(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_inc(uint8_t& cc, uint8_t a) {
     uint8_t r = static_cast<uint8_t>(a + 1);
     cc = static_cast<uint8_t>((cc & ~cc_v) | flag_if(a == 0x7F, cc_v));
     set_nz8(cc, r);
     return r;
 }
 
-inline void op_tst(uint8_t& cc, uint8_t a) {
+CORE_INLINE void op_tst(uint8_t& cc, uint8_t a) {
     cc &= static_cast<uint8_t>(~(cc_v | cc_c));
     set_nz8(cc, a);
 }
 
-inline uint8_t op_clr(uint8_t& cc) {
+CORE_INLINE uint8_t op_clr(uint8_t& cc) {
     cc = static_cast<uint8_t>((cc & ~(cc_n | cc_v | cc_c)) | cc_z);
     return 0;
 }
 
-inline uint8_t op_daa(uint8_t& cc, uint8_t a) {
+CORE_INLINE uint8_t op_daa(uint8_t& cc, uint8_t a) {
     unsigned t = a;
     if ((cc & cc_h) || (a & 0x0F) > 9) t += 0x06;
     if ((cc & cc_c) || t > 0x9F) t += 0x60;
@@ -165,19 +177,13 @@ inline uint8_t op_daa(uint8_t& cc, uint8_t a) {
     return r;
 }
 
-// The I/O page side of the memory map, kept out of line: the working registers are stored
-// back first so that the device sees the processor as it is.
-[[gnu::noinline]] uint8_t io_read_synced(Machine& m, Registers r, uint16_t ea, uint16_t address) {
-    m.regs = r;
-    m.ea = ea;
-    return address < io_page_base + io_page_bytes ? io_read(m, address) : 0;
+// The memory map's less travelled side, kept out of line: the watched address, the I/O page,
+// and the unmapped range between RAM and ROM.
+[[gnu::noinline, gnu::cold]] uint8_t mem_read_slow(Machine& m, uint16_t address) {
+    return mem_read(m, address);
 }
-
-[[gnu::noinline]] void io_write_synced(Machine& m, Registers r, uint16_t ea, uint16_t address,
-                                       uint8_t value) {
-    m.regs = r;
-    m.ea = ea;
-    if (address < io_page_base + io_page_bytes) io_write(m, address, value);
+[[gnu::noinline, gnu::cold]] void mem_write_slow(Machine& m, uint16_t address, uint8_t value) {
+    mem_write(m, address, value);
 }
 
 // The processor working on a copy of the registers. Kept as a local by its users so that the
@@ -187,55 +193,54 @@ struct Exec {
     Registers r;
     uint16_t ea;
     uint8_t opcode = 0; // of the instruction being executed
+    // Copies of the memory map's fixed settings, which nothing changes during a stretch.
+    const uint16_t watch = m.watch_address;
+    const int32_t ram_top = m.ram_top < 0x8000 ? m.ram_top : 0x8000;
 
-    // The memory map (see mem_read and mem_write), with the I/O page behind io_*_synced.
-    uint8_t rd(uint16_t a) {
-        if (a == m.watch_address) m.watch_hit = 1;
-        if (a < 0x8000) return a < m.ram_top ? m.ram[a] : 0;
-        if (a >= 0xC000) {
-            const uint8_t* page = m.rom_page[(a >> 11) & 7];
-            return page ? page[a & 0x7FF] : 0;
+    // The memory map (see mem_read and mem_write): RAM and ROM inline, the rest out of line.
+    CORE_INLINE uint8_t rd(uint16_t a) {
+        if (a != watch) [[likely]] {
+            if (a < ram_top) return m.ram[a];
+            if (a >= rom_window_base) return m.rom_window[a - rom_window_base];
         }
-        return io_read_synced(m, r, ea, a);
+        return mem_read_slow(m, a);
     }
-    void wr(uint16_t a, uint8_t v) {
-        if (a == m.watch_address) m.watch_hit = 2;
-        if (a < 0x8000) {
-            if (a < m.ram_top) m.ram[a] = v;
-            return;
-        }
-        if (a < 0xC000) io_write_synced(m, r, ea, a, v);
+    CORE_INLINE void wr(uint16_t a, uint8_t v) {
+        if (a < ram_top && a != watch) [[likely]]
+            m.ram[a] = v;
+        else
+            mem_write_slow(m, a, v);
     }
-    uint16_t rd16(uint16_t a) {
+    CORE_INLINE uint16_t rd16(uint16_t a) {
         uint8_t high = rd(a);
         return static_cast<uint16_t>(high << 8 | rd(static_cast<uint16_t>(a + 1)));
     }
-    void wr16(uint16_t a, uint16_t v) {
+    CORE_INLINE void wr16(uint16_t a, uint16_t v) {
         wr(a, static_cast<uint8_t>(v >> 8));
         wr(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(v));
     }
 
-    uint8_t fetch8() { return rd(r.pc++); }
-    uint16_t fetch16() {
+    CORE_INLINE uint8_t fetch8() { return rd(r.pc++); }
+    CORE_INLINE uint16_t fetch16() {
         uint16_t v = rd16(r.pc);
         r.pc = static_cast<uint16_t>(r.pc + 2);
         return v;
     }
-    uint16_t direct() { return ea = fetch8(); }
-    uint16_t indexed() { return ea = static_cast<uint16_t>(r.x + fetch8()); }
-    uint16_t extended() { return ea = fetch16(); }
+    CORE_INLINE uint16_t direct() { return ea = fetch8(); }
+    CORE_INLINE uint16_t indexed() { return ea = static_cast<uint16_t>(r.x + fetch8()); }
+    CORE_INLINE uint16_t extended() { return ea = fetch16(); }
 
-    void push8(uint8_t v) { wr(r.s--, v); }
-    uint8_t pull8() { return rd(++r.s); }
-    void push16(uint16_t v) {
+    CORE_INLINE void push8(uint8_t v) { wr(r.s--, v); }
+    CORE_INLINE uint8_t pull8() { return rd(++r.s); }
+    CORE_INLINE void push16(uint16_t v) {
         push8(static_cast<uint8_t>(v));
         push8(static_cast<uint8_t>(v >> 8));
     }
-    uint16_t pull16() {
+    CORE_INLINE uint16_t pull16() {
         uint8_t high = pull8();
         return static_cast<uint16_t>(high << 8 | pull8());
     }
-    void push_frame() {
+    CORE_INLINE void push_frame() {
         push16(r.pc);
         push16(r.x);
         push8(r.a);
@@ -243,10 +248,10 @@ struct Exec {
         push8(r.cc);
     }
 
-    uint16_t d() const { return reg_d(r); }
-    void set_d(uint16_t v) { set_reg_d(r, v); }
+    CORE_INLINE uint16_t d() const { return reg_d(r); }
+    CORE_INLINE void set_d(uint16_t v) { set_reg_d(r, v); }
 
-    void branch(bool taken) {
+    CORE_INLINE void branch(bool taken) {
         auto offset = static_cast<int8_t>(fetch8());
         if (taken) r.pc = static_cast<uint16_t>(r.pc + offset);
     }
@@ -561,7 +566,7 @@ StepResult cpu_step(Machine& m) {
 }
 
 void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
-    int32_t spent = 0;
+    int64_t spent = 0; // wide enough for a budget close to INT_MAX plus the overshoot
     while (spent < budget) {
         // Run a stretch of instructions that cannot bring an event due before its last one:
         // an event comes when an accumulator gets strictly greater than its period.
@@ -583,6 +588,7 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
                 m.ea = e.ea;
                 m.blink_accumulator += run;
                 m.subframe_accumulator += run;
+                m.cycle_count += static_cast<uint64_t>(run);
                 report_illegal(m, IllegalOpcode{e.opcode, address}, stop_on_invalid_opcode);
                 return;
             }
@@ -591,6 +597,7 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
         m.regs = e.r;
         m.ea = e.ea;
         spent += run;
+        m.cycle_count += static_cast<uint64_t>(run);
 
         m.blink_accumulator += run;
         if (m.blink_accumulator > m.blink_period) {

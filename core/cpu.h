@@ -13,8 +13,11 @@
 // the frame event: `present_frame`, `refresh_status_bar`, then `raise_irq`. An event falls due
 // when its accumulator gets strictly greater than its period; the accumulators carry their
 // remainders from slice to slice, while the cycles by which a slice overshoots its budget are
-// dropped. Devices called from an I/O access see `m.regs` as it stands at that point of the
-// instruction (PC past the operand bytes).
+// dropped. While instructions run, the registers live in the interpreter's locals: `m.regs` is
+// current after each `cpu_step`, at every periodic event and at the end of a slice, but not
+// for a device called from an I/O access in the middle of an instruction. Likewise
+// `watch_address` and `ram_top` are read when a run of instructions starts: change them
+// between calls, not from inside a device.
 #pragma once
 
 #include "core/machine.h"

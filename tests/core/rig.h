@@ -22,7 +22,6 @@ struct Recorder {
     std::deque<uint8_t> tape_bytes; // what tape_read_byte hands out; 0 once empty
     bool paused = false;
     Machine* m = nullptr;
-    std::vector<uint16_t> pc_seen; // m->regs.pc at each tape or terminal call
 
     int count(const std::string& entry) const {
         int n = 0;
@@ -43,23 +42,16 @@ inline Recorder& rec(void* context) {
 inline MachineDevices recording_devices(Recorder& r) {
     MachineDevices d;
     d.context = &r;
-    d.terminal_put_char = [](void* c, uint8_t code) {
-        rec(c).log.push_back("put " + hex2(code));
-        rec(c).pc_seen.push_back(rec(c).m->regs.pc);
-    };
+    d.terminal_put_char = [](void* c, uint8_t code) { rec(c).log.push_back("put " + hex2(code)); };
     d.tape_read_byte = [](void* c) -> uint8_t {
         Recorder& self = rec(c);
         self.log.push_back("tape_read");
-        self.pc_seen.push_back(self.m->regs.pc);
         if (self.tape_bytes.empty()) return 0;
         uint8_t v = self.tape_bytes.front();
         self.tape_bytes.pop_front();
         return v;
     };
-    d.tape_write_byte = [](void* c, uint8_t v) {
-        rec(c).log.push_back("tape_write " + hex2(v));
-        rec(c).pc_seen.push_back(rec(c).m->regs.pc);
-    };
+    d.tape_write_byte = [](void* c, uint8_t v) { rec(c).log.push_back("tape_write " + hex2(v)); };
     d.build_key_map = [](void* c) { rec(c).log.push_back("key_map"); };
     d.terminal_blink = [](void* c) { rec(c).log.push_back("blink"); };
     d.terminal_reset = [](void* c) { rec(c).log.push_back("terminal_reset"); };

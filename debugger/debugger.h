@@ -1,0 +1,216 @@
+// The debugger's logic: register view and edit, the I/O ports lines, the disassembly at PC,
+// run control with execution, read and write breakpoints on one address, and the memory dump
+// group (dump and disassembly lists, byte patch, binary load, clipboard text).
+//
+// What is modelled: everything the debugger dialog decides. The dialog itself (widgets,
+// fonts, the 100 ms timer, the confirmation box, the file chooser and the clipboard) is the
+// toolkit's; it holds no logic of its own. It copies what the user typed or ticked into the
+// editable fields of `DebuggerState`, calls one operation, and shows the view fields again:
+// box texts, list lines, the radio button of `run_mode`. After every list fill it selects the
+// list's first line. Boxes are shown with lower-case digits; typed digits may be either case. While
+// `running` is set it calls `debugger_tick` every `debugger_tick_period_ms`; when an operation
+// clears `running` it stops the timer.
+//
+// What is left out: the message texts (the dialog takes them from the message table by the
+// numbers below) and the choice of file for a binary load.
+//
+// The machine is reached only through the memory map (`mem_read`, `mem_write`) and
+// `run_slice`, so every inspection has the same side effects as a processor access: showing
+// the I/O ports reads $8009 and so takes a byte from a mounted tape. The pause state is
+// reached through the machine's device seam (`paused`, `set_pause`), the screen through
+// `present_frame`.
+#pragma once
+
+#include "core/machine.h"
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr int debugger_pc_list_lines = 20;
+constexpr int debugger_tick_steps = 5000; // instructions at most per tick
+constexpr int debugger_tick_period_ms = 100;
+constexpr int debugger_listing_bytes = 4096; // the dump group shows at most this much memory
+constexpr int clipboard_text_limit = 99995;  // characters gathered, CR LF included
+// The I/O ports and dump lists line their tab-separated fields up with one tab stop distance
+// of 10 dialog units (a horizontal dialog unit is a quarter of the average character width).
+constexpr int debugger_tab_stop_dialog_units = 10;
+
+enum class RunMode : int {
+    go = 1,        // run until the break address is executed, read or written, or Stop
+    next_step = 2, // one instruction
+    step_over = 3, // a subroutine call runs until the instruction after it
+};
+
+// The dialog's control ids, kept as the dialog's resource numbers them.
+enum DebuggerControl : int {
+    control_registers_group = 910,
+    control_x_box = 911,
+    control_s_box = 913,
+    control_pc_box = 915,
+    control_a_box = 916,
+    control_b_box = 917,
+    control_cc_box = 919,
+    control_confirm = 920,
+    control_cancel = 921,
+    control_flag_digits = 922,
+    control_io_group = 925,
+    control_io_list = 926,
+    control_pc_group = 927,
+    control_pc_list = 928,
+    control_execution_group = 930,
+    control_break_type_label = 931,
+    control_break_box = 932,
+    control_exec_check = 933,
+    control_read_check = 934,
+    control_write_check = 935,
+    control_go_radio = 936,
+    control_next_step_radio = 937,
+    control_step_over_radio = 938,
+    control_at_label = 939,
+    control_dump_group = 940,
+    control_dump_disassembly_list = 941,
+    control_dump_hex_list = 942,
+    control_address_label = 943,
+    control_address_box = 944,
+    control_value_label = 945,
+    control_value_box = 946,
+    control_refresh = 947,
+    control_modify = 948,
+    control_load = 952,
+    control_hint = 953,
+    control_exec = 958,
+    control_stop = 959,
+};
+
+// Labels set from the message table when the dialog opens (control 0: the caption).
+struct DebuggerLabel {
+    int control;
+    int message;
+};
+constexpr DebuggerLabel debugger_labels[] = {
+    {0, 150},
+    {control_registers_group, 151},
+    {control_confirm, 152},
+    {control_cancel, 153},
+    {control_io_group, 155},
+    {control_pc_group, 156},
+    {control_execution_group, 157},
+    {control_break_type_label, 158},
+    {control_exec, 159},
+    {control_stop, 160},
+    {control_at_label, 161},
+    {control_go_radio, 162},
+    {control_next_step_radio, 163},
+    {control_step_over_radio, 164},
+    {control_dump_group, 165},
+    {control_address_label, 166},
+    {control_value_label, 167},
+    {control_refresh, 168},
+    {control_modify, 169},
+    {control_load, 173},
+    {control_hint, 174},
+};
+// Labels that read the same in both languages.
+constexpr const char* debugger_flags_label = "CC flags : H I N Z V C";
+
+// The question asked before a copy to the clipboard: message 26, caption message 12.
+constexpr int copy_confirm_message = 26;
+constexpr int copy_confirm_caption = 12;
+
+// The texts of the six register boxes, as shown or as typed.
+struct RegisterBoxes {
+    std::string pc, a, b, x, s, cc;
+};
+
+struct DebuggerState {
+    bool saved_pause = false; // the pause state when the dialog opened
+    // The radio group: shown from here by every operation that shows the run mode, and
+    // written here by the dialog when the user picks another button.
+    RunMode run_mode = RunMode::next_step;
+    int32_t step_over_address = -1; // -1, or where a call at the head of the PC list returns
+    bool running = false;           // the free-running tick is alive
+
+    // Editable controls: the dialog stores what the user typed or ticked.
+    RegisterBoxes registers;
+    std::string break_box; // "At": the break address, 4 hex digits
+    bool break_on_exec = false;
+    bool break_on_read = false;
+    bool break_on_write = false;
+    std::string dump_address_box; // 4 hex digits
+    std::string dump_value_box;   // 2 hex digits
+
+    // Views.
+    std::string flag_digits;                // under "H I N Z V C"
+    std::vector<std::string> io_ports;      // the dump lines of $8000 and $8010
+    std::vector<std::string> pc_list;       // 20 disassembly lines, upper case
+    std::vector<std::string> dump_listing;  // disassembly from the dump address, upper case
+    std::vector<std::string> dump_hex_list; // dump lines from the dump address
+};
+
+// Box text to number, the way the register, address and value boxes are read: only the
+// first `digits` characters count, parsed as base 16 by the standard conversion (leading
+// blanks skipped, stops at the first non-digit, no digit gives 0), reduced to 4 * digits bits.
+// "12345" with 4 digits gives $1234; "G" gives 0.
+unsigned parse_hex_box(std::string_view text, int digits);
+
+// " 0 0 0 0 0 0" with a 1 at position 1, 3, 5, 7, 9, 11 for H, I, N, Z, V, C.
+std::string flag_digits(uint8_t cc);
+
+// Opening, before the shell marks the dialog as open (so the pause takes effect): remembers
+// the pause state, pauses, selects Next step, clears the break check boxes and fills every
+// view. Closing, after the shell has marked it closed: stops running and restores the pause.
+void debugger_open(DebuggerState& d, Machine& m, const Settings& s);
+void debugger_close(DebuggerState& d, Machine& m);
+
+// Register boxes, flag digits and the I/O ports lines from the machine.
+void debugger_refresh_registers(DebuggerState& d, Machine& m);
+void debugger_refresh_io_ports(DebuggerState& d, Machine& m);
+// The PC list, 20 lines from `start`; sets `step_over_address` from the first line.
+void debugger_fill_pc_list(DebuggerState& d, Machine& m, uint16_t start);
+// The "At" box from the settings' break address.
+void debugger_show_break_address(DebuggerState& d, const Settings& s);
+
+// Confirm: the register boxes into the registers, then registers and PC list shown again.
+void debugger_confirm(DebuggerState& d, Machine& m);
+// Cancel: the register boxes show the registers again, discarding what was typed.
+void debugger_cancel(DebuggerState& d, Machine& m);
+// Exec: takes the break address from the "At" box and acts on `run_mode`: one step, or a
+// free run (Go, or Step over a call), during which `running` is set.
+void debugger_exec(DebuggerState& d, Machine& m, Settings& s);
+// One instruction, then registers, PC list and screen shown.
+void debugger_single_step(DebuggerState& d, Machine& m, const Settings& s);
+// The free run: up to 5000 instructions, each followed by the breakpoint tests. On a stop
+// `running` is cleared and the PC list is refilled (from the break address on an execution
+// stop, from the accessing instruction on a read or write stop). Returns the instructions run.
+int debugger_tick(DebuggerState& d, Machine& m, const Settings& s);
+// Stop: ends the free run and lists from PC.
+void debugger_stop(DebuggerState& d, Machine& m);
+
+// The dump group from the settings' dump address: value and address boxes, then both lists
+// up to the dump address + 4096 (never beyond $FFFF).
+void debugger_refresh_dump_group(DebuggerState& d, Machine& m, const Settings& s);
+// Refresh: the dump address from its box, then the dump group.
+void debugger_refresh(DebuggerState& d, Machine& m, Settings& s);
+// Modify: the value box's byte written at the address box's address, which then advances.
+void debugger_modify(DebuggerState& d, Machine& m, Settings& s);
+
+struct BinaryLoad {
+    bool loaded = false; // false: no file chosen, or it could not be read
+    uint64_t bytes = 0;  // bytes written to memory
+};
+// Writes the file's bytes from the dump address upward through the memory map (wrapping after
+// $FFFF, no length limit), then refreshes the dump group in every case. An empty path stands
+// for a cancelled choice. Only regular files are read: a device or a pipe could never end.
+BinaryLoad load_binary_file(DebuggerState& d, Machine& m, const Settings& s,
+                            const std::string& path);
+
+// Whether a double-click on this list offers a copy (the I/O ports list does not).
+bool list_offers_copy(int control);
+// The clipboard text for a list's selected lines: tabs become single spaces, each line ends
+// with CR LF, and lines stop being added at the first one that would take the text beyond
+// 99,995 characters. `selected[k]` tells whether line k is selected (missing: not selected).
+std::string copy_selection(const std::vector<std::string>& lines,
+                           const std::vector<bool>& selected);

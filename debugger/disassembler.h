@@ -1,0 +1,54 @@
+// The debugger's two text views of emulated memory: one 6803 instruction as a fixed-width
+// disassembly line, and 16 bytes as a hexadecimal dump line with a character column.
+//
+// What is modelled: the MC6801/MC6803 instruction set (220 defined opcodes; the 36 undefined
+// ones show as "????" and take one byte), with this debugger's own spellings: accumulator
+// letters on 8-bit operations (LDAA, STAB), ASL never LSL, BCC/BCS, direct addresses written
+// "/$xx", indexed offsets unsigned "$xx,X", branch targets as full addresses.
+// What is left out: where lines start, how many are made, upper-casing for display: the
+// debugger's lists decide that.
+//
+// How it is driven: the caller passes a machine, a buffer of at least `line_buffer_size`
+// characters and an address. Every byte is read with `mem_read`, one read per byte, in
+// increasing address order, opcode first, so reads of the I/O page have their usual side
+// effects (a line over $8009 takes a byte from the tape) and the watch hook sees them.
+#pragma once
+
+#include "core/machine.h"
+
+#include <cstdint>
+
+constexpr int disassembly_line_length = 30;
+constexpr int dump_line_length = 71;
+constexpr int dump_line_bytes = 16;
+constexpr int line_buffer_size = 80; // what callers supply, terminator included
+
+enum class AddressMode : uint8_t {
+    undefined,   // "????", 1 byte, no operand
+    inherent,    // 1 byte, no operand (accumulator forms included)
+    relative,    // 2 bytes, "$%04x" of the branch target
+    indexed,     // 2 bytes, "$%02x,X" of the unsigned offset
+    extended,    // 3 bytes, "$%04x"
+    immediate8,  // 2 bytes, "#$%02x"
+    immediate16, // 3 bytes, "#$%04x"
+    direct,      // 2 bytes, "/$%02x"
+};
+
+struct OpcodeInfo {
+    char mnemonic[5]; // always 4 characters: "LDS ", "LDAA", "????"
+    AddressMode mode;
+    int length; // 1, 2 or 3
+};
+
+// The table entry for one opcode byte.
+const OpcodeInfo& opcode_info(uint8_t opcode);
+
+// Writes the 30-character line for the instruction at the low 16 bits of `address` into
+// `line` (terminated) and returns address + the instruction's length, not reduced: at the top
+// of memory the result can exceed $FFFF, and passing it back in continues at $0000.
+int32_t disassemble_line(Machine& m, char* line, int32_t address);
+
+// Writes the 71-character dump line for address .. address + 15 (each reduced modulo 65536)
+// into `line` (terminated): "%04x", sixteen "\t%02x", then a tab, two spaces and the character
+// column, where $20-$7F stand for themselves and every other byte is ".". Returns 16.
+int format_dump_line(Machine& m, char* line, int32_t address);

@@ -1,0 +1,124 @@
+// The cassette: a `.k7` image held whole in memory and read or written one byte at a time by
+// the tape port ($8009), plus the recorder's controls (mount, unload, wind, write back).
+//
+// What is modelled: the raw byte stream of the tape port. A `.k7` file is exactly those bytes,
+// position 0 first, with no header; its length is the tape length. There is no timing, signal
+// or motor: a byte is always there to read and the port is always ready to send. Reading past
+// the end gives $00 (the user is warned once); writing in the middle overwrites, writing at
+// the end appends, and the buffer grows by doubling. The tape counter counts blocks of 512
+// bytes; the file list finds recordings by their "TZ" header and numbers them by offset / 500.
+//
+// What is left out: the file chooser, the dialogs and the status bar. The tape reaches them
+// through `TapeHost`, a record of plain callbacks and one context pointer (any entry may be
+// null): the views are told to refresh after each change that concerns them, warnings go out
+// as message numbers, and the interactive mount asks `choose_tape_path` for a path.
+//
+// Driving it: set `host` and `program_folder`, fill `folder` and `name` from the settings, and
+// call tape_mount(t, settings, TapeMount::reload) at every hard reset. Wire tape_read_byte
+// and tape_write_byte to the machine's tape port. At program end call tape_write_back and
+// tell the user when it fails. The write protection is the settings' `tape_write_protect`.
+//
+// Files are never destroyed: a write-back goes to a temporary file beside the image that is
+// then renamed over it, and when it fails the tape stays modified in memory. Unloading or
+// mounting over a tape whose write-back failed keeps that tape rather than dropping it.
+#pragma once
+
+#include "settings/settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int tape_block_size = 512;      // one step of the tape counter
+constexpr int tape_list_unit = 500;       // the file list numbers offsets in these units
+constexpr size_t tape_spare_bytes = 4096; // room added to the file length at mount
+constexpr size_t tape_max_file_bytes = size_t{64} << 20; // larger files are not tapes
+
+// Warnings the tape posts (message numbers).
+constexpr int tape_open_error_message = 28; // "K7 file open error"
+constexpr int tape_end_message = 40;        // "End of tape. Please rewind."
+constexpr int tape_protected_message = 42;  // "K7 is write protected"
+
+struct TapeHost {
+    void* context = nullptr;
+    // Views: the tape unit's counter, its file list (with the name line, the Protection box
+    // and the counter), its Protection box, and the status bar.
+    void (*refresh_counter)(void* context) = nullptr;
+    void (*refresh_file_list)(void* context) = nullptr;
+    void (*refresh_protection)(void* context) = nullptr;
+    void (*refresh_status_bar)(void* context) = nullptr;
+    void (*post_warning)(void* context, int message) = nullptr;
+    // The file chooser for tapes, opened in `folder`; nullopt when the user cancels.
+    std::optional<std::string> (*choose_tape_path)(void* context,
+                                                   const std::string& folder) = nullptr;
+};
+
+struct Tape {
+    std::unique_ptr<uint8_t[]> data; // `capacity` bytes, zero beyond `length`
+    size_t capacity = 0;
+    size_t length = 0;
+    size_t position = 0; // 0..length, or length + 1 once a read has hit the end
+    bool mounted = false;
+    bool modified = false;
+    std::string folder;         // ends with "/" (or is empty: the current directory)
+    std::string name;           // file name without folder; empty: no tape loaded
+    std::string program_folder; // where `folder` points after a failed mount
+    TapeHost host;
+};
+
+enum class TapeMount {
+    reload, // reload the image named in the record (hard reset, start-up)
+    choose, // unload, then ask the user for a file (the tape unit's Load button)
+};
+
+enum class TapeResult {
+    done,              // including "nothing to do"
+    cancelled,         // the user closed the chooser
+    open_failed,       // the image could not be read: no tape is loaded
+    write_back_failed, // the modified tape could not be saved and is still in memory
+};
+
+// The outcome of an operation that touches files.
+struct TapeReport {
+    TapeResult result = TapeResult::done;
+    int error_number = 0; // errno of the failed file operation
+    std::string path;     // the file concerned
+};
+
+// The tape port. Reads return the next byte ($00 with no tape or past the end); writes store
+// at the position unless the settings protect the tape.
+uint8_t tape_read_byte(Tape& t);
+void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
+
+// Winds to n, clamped to 0..length.
+void tape_set_position(Tape& t, int64_t n);
+
+// Writes a modified tape to folder + name through a temporary file renamed over it. Clears
+// `modified` on success only.
+TapeReport tape_write_back(Tape& t);
+
+// Writes the tape back, then forgets it and sets the write protection. When the write-back
+// fails the tape stays loaded; clear `modified` first to give up its changes.
+TapeReport tape_unload(Tape& t, Settings& s);
+
+// Writes the tape in memory back, then loads an image: the one named in the record (reload),
+// or one the user chooses (a name that does not exist yet gives a new blank tape). A failed
+// reload leaves no tape loaded without a warning; a failed choice posts warning 28.
+TapeReport tape_mount(Tape& t, Settings& s, TapeMount how);
+
+// The recordings on the tape as the tape unit lists them: "%04d : %s", offset / 500 and the
+// first bytes of the name.
+std::vector<std::string> tape_file_list(const Tape& t);
+
+inline std::string tape_path(const Tape& t) {
+    return t.folder + t.name;
+}
+inline int64_t tape_counter(const Tape& t) {
+    return int64_t(t.position / tape_block_size);
+}
+inline int64_t tape_length_blocks(const Tape& t) {
+    return int64_t(t.length / tape_block_size);
+}
