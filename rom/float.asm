@@ -219,52 +219,15 @@ fpi_finish ldaa    fp_fac+1
         std     fpi_e
         bra     .byte
 .bits   bmi     .norm
-        ; n places to go: B = 2^n, e -= n; three places or fewer are shifted, more are
-        ; multiplied by 2^n byte by byte
         ldx     fpi_e
-        ldab    #1
-.count  dex
-        aslb
-        asla
-        bpl     .count
-        stx     fpi_e
-        cmpb    #16
-        bcc     .mul
-.shl    asl     fp_fac+5
+.shl    dex
+        asl     fp_fac+5
         rol     fp_fac+4
         rol     fp_fac+3
         rol     fp_fac+2
         rol     fp_fac+1
         bpl     .shl
-        bra     .norm
-.mul    stab    fpi_acc+2
-        ldaa    fp_fac+1
-        mul
-        stab    fp_fac+1
-        ldaa    fp_fac+2
-        ldab    fpi_acc+2
-        mul
-        stab    fp_fac+2
-        oraa    fp_fac+1
-        staa    fp_fac+1
-        ldaa    fp_fac+3
-        ldab    fpi_acc+2
-        mul
-        stab    fp_fac+3
-        oraa    fp_fac+2
-        staa    fp_fac+2
-        ldaa    fp_fac+4
-        ldab    fpi_acc+2
-        mul
-        stab    fp_fac+4
-        oraa    fp_fac+3
-        staa    fp_fac+3
-        ldaa    fp_fac+5
-        ldab    fpi_acc+2
-        mul
-        stab    fp_fac+5
-        oraa    fp_fac+4
-        staa    fp_fac+4
+        stx     fpi_e
 .norm   ldd     fpi_e
         ble     fpi_zero
         tsta
