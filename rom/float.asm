@@ -2,6 +2,10 @@
 ;
 ; Included by the interpreter inside its code area; it has no origin of its own and assumes
 ; "cpu 6803". Every label starts with fp_ (entry points and constants) or fpi_ (internal).
+; Each routine sits in its own "code" section, so local labels never meet the includer's.
+; The zero-page equates below come first: code assembled before the include that names them
+; gets extended addressing in crasm's first pass, so include this file early (or repeat the
+; equates) to keep direct addressing and a stable layout. About 3.3 KB of code and tables.
 ;
 ; Number format
 ;   Packed (variables, arrays, constants), 5 bytes: exponent (excess $80, value =
@@ -15,8 +19,8 @@
 ;
 ; Zero page: $40-$6F is the package's own (FAC, ARG, scratch, RND seed), $70-$8F is
 ; fp_buffer, the text written by fp_to_string. Nothing else in RAM is touched. The stack is
-; used for return addresses and a few temporaries (at most about 30 bytes); no state stays on
-; it between calls.
+; used for return addresses and a few temporaries (at most 32 bytes with the caller's return
+; address); no state stays on it between calls.
 ;
 ; Entry points (all clobber A, B, X and ARG unless stated; results in FAC):
 ;   fp_load_fac  X -> packed: FAC = [X] (X kept).    fp_load_arg  X -> packed: ARG = [X].
@@ -52,8 +56,18 @@
 ;   conversion). TAN where the cosine is exactly 0 and 0 ^ negative give fp_err_div0.
 ;   Underflow silently gives 0.
 ;
-; Cycle figures (measured on the emulated 6803, typical operands): see the romfloat tests'
-; benchmark printout.
+; Accuracy: + - * / are rounded to nearest (within half a unit of the 32-bit mantissa);
+; integers up to 2^32 stay exact, and so do integer powers that fit (2^10 = 1024), SQR of a
+; square (SQR(16) = 4), INT. Text conversions are exact for integers below 10^9; for the rest
+; within a unit of the last place (scaling by powers beyond 10^13 takes two roundings). The
+; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
+; 2E-10 times the size of the argument.
+;
+; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat): fp_add 230-420,
+; fp_mul 750 (400 when ARG is a small integer), fp_div 1,800-2,000, fp_cmp 60, fp_int 570,
+; fp_to_string 1,700 for an integer, 4,000-7,000 otherwise, fp_from_string 1,900 for "12345",
+; 5,100 for "3.14159265", SQR 6,800, SIN 10,600, COS 11,100, TAN 23,800, ATN 13,000,
+; LOG 12,100, EXP 15,600, 1.5^2.5 29,000, 1.5^10 3,600, RND 700.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
@@ -62,12 +76,13 @@ fp_arg          = $47           ; same shape as FAC
 fp_arg_ext      = $4C
 fp_arg_sign     = $4D
 fpi_e           = $4E           ; 16-bit working exponent while normalising
-fpi_w           = $50           ; 9-byte work area: product, remainder and quotient, integers
+fpi_w           = $50           ; 9-byte work area: product, remainder, integers, digits
 fpi_acc         = $59           ; 3-byte column accumulator / temporary word at fpi_acc+1
-fpi_cnt         = $5C           ; loop counter (division bits, polynomial terms, print point)
+fpi_cnt         = $5C           ; loop counter (quotient bytes, polynomial terms, print point)
 fpi_cnt2        = $5D           ; fraction flag of fpi_trunc, digit being printed
 fpi_dexp        = $5E           ; decimal exponent, binary exponent, iteration counts
-fpi_flag        = $5F           ; parse flags, sign and range flags of the functions
+fpi_flag        = $5F           ; parse flags, sign and range flags of the functions; bit 6
+                                ; (set by fp_to_string only) leaves results unrounded
 fpi_t1          = $60           ; packed temporaries
 fpi_t2          = $65
 fpi_ptr         = $6A           ; output pointer of fp_to_string
