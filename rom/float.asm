@@ -327,6 +327,7 @@ fp_cmp  ldaa    fp_arg
         bne     .anz
         bsr     fp_test
         nega
+        tsta
         rts
 .anz    ldaa    fp_fac
         bne     .both

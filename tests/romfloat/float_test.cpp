@@ -208,6 +208,7 @@ TEST_F(Fp, CompareArgWithFac) {
         EXPECT_EQ(got, c.want) << c.a << " vs " << c.f;
         EXPECT_EQ((rig.m->regs.cc & cc_z) != 0, c.want == 0) << c.a << " vs " << c.f;
         EXPECT_EQ((rig.m->regs.cc & cc_n) != 0, c.want < 0) << c.a << " vs " << c.f;
+        EXPECT_EQ(rig.m->regs.cc & (cc_c | cc_v), 0) << c.a << " vs " << c.f << ": not as TSTA";
         EXPECT_EQ(rig.get_fac(), representable(c.f)) << "FAC kept";
     }
 }
