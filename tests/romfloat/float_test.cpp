@@ -170,6 +170,22 @@ TEST_F(Fp, RandomOperandsAgainstTheHost) {
     }
 }
 
+// Mantissas that stress the division's quotient-byte estimate (a remainder whose top byte
+// equals the divisor's, the largest and smallest divisors) and the multiply's carries.
+TEST_F(Fp, EdgeMantissasRoundCorrectly) {
+    const uint32_t mantissas[] = {0x80000000u, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0x80FFFFFFu,
+                                  0xFF000000u, 0xFF00FFFFu, 0x8000FFFFu, 0xC0000000u, 0xAAAAAAAAu,
+                                  0xFFFF0000u, 0x81000000u, 0xFEFFFFFFu};
+    for (uint32_t x : mantissas) {
+        for (uint32_t y : mantissas) {
+            double a = std::ldexp(static_cast<double>(x), -32);
+            double b = std::ldexp(static_cast<double>(y), -29);
+            expect_close("fp_div", a, b, a / b, 0.5 + 1e-6);
+            expect_close("fp_mul", a, b, a * b, 0.5 + 1e-6);
+        }
+    }
+}
+
 TEST_F(Fp, OverflowUnderflowAndDivisionByZero) {
     rig.binary("fp_mul", 1e30, 1e30);
     EXPECT_EQ(rig.error, fprig::overflow);
