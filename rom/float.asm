@@ -965,45 +965,20 @@ fp_from_string pshx
         bge     .loop
         inc     fpi_dexp
         bra     .loop
-        ; .times10: fpi_w = fpi_w x 10 + A, with fpi_e, fpi_acc as scratch
-.times10 psha
-        bsr     .shl
-        ldd     fpi_w
-        std     fpi_e
-        ldd     fpi_w+2
-        std     fpi_acc
-        ldaa    fpi_w+4
-        staa    fpi_acc+2
-        bsr     .shl
-        bsr     .shl
-        ldaa    fpi_w+4
-        adda    fpi_acc+2
-        staa    fpi_w+4
-        ldd     fpi_w+2
-        adcb    fpi_acc+1
-        adca    fpi_acc
-        std     fpi_w+2
-        ldd     fpi_w
-        adcb    fpi_e+1
-        adca    fpi_e
-        std     fpi_w
-        pula
-        adda    fpi_w+4
-        staa    fpi_w+4
-        ldd     fpi_w+2
-        adcb    #0
+        ; .times10: fpi_w = fpi_w x 10 + A, byte by byte from the lowest up
+.times10 pshx
+        ldx     #fpi_w+4
+.tbyte  staa    fpi_acc         ; carried into this byte
+        ldaa    0,x
+        ldab    #10
+        mul
+        addb    fpi_acc
         adca    #0
-        std     fpi_w+2
-        ldd     fpi_w
-        adcb    #0
-        adca    #0
-        std     fpi_w
-        rts
-.shl    asl     fpi_w+4
-        rol     fpi_w+3
-        rol     fpi_w+2
-        rol     fpi_w+1
-        rol     fpi_w
+        stab    0,x
+        dex
+        cpx     #fpi_w-1
+        bne     .tbyte
+        pulx
         rts
 .nodig  cmpa    #'E'-'0'
         bne     .end
