@@ -64,7 +64,8 @@
 ; 2E-10 times the size of the argument.
 ;
 ; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat): fp_add 230-420,
-; fp_mul 750 (400 when ARG is a small integer), fp_div 1,800-2,000, fp_cmp 60, fp_int 570,
+; fp_mul 750 (about 450 when one side is a small integer), fp_div 1,800-2,000 (970 by a
+; small integer), fp_cmp 60, fp_int 570,
 ; fp_to_string 1,700 for an integer, 4,000-7,000 otherwise, fp_from_string 1,900 for "12345",
 ; 5,100 for "3.14159265", SQR 6,800, SIN 10,600, COS 11,100, TAN 23,800, ATN 13,000,
 ; LOG 12,100, EXP 15,600, 1.5^2.5 29,000, 1.5^10 3,600, RND 700.
@@ -527,7 +528,14 @@ fp_mul  ldaa    fp_fac
         ldab    fp_arg
         bne     .go
         jmp     fpi_zero
-.go     clra
+        ; rows are taken over ARG's bytes and skip zero ones: give ARG the short mantissa
+.go     ldaa    fp_fac+4
+        bne     .exp
+        ldaa    fp_arg+4
+        beq     .exp
+        jsr     fpi_swap
+        ldab    fp_arg
+.exp    clra
         addb    fp_fac
         adca    #0
         subd    #$80
@@ -589,7 +597,12 @@ fp_div  ldaa    fp_fac
         ldx     fpi_e
         inx
         stx     fpi_e
-.below  ldab    #4
+.below  ldd     fp_fac+2
+        bne     .long
+        ldaa    fp_fac+4
+        bne     .long
+        jmp     .short
+.long   ldab    #4
         stab    fpi_cnt
         ; estimate q = (top two bytes) / (divisor's top byte), at most 255
 .digit  ldaa    fpi_w
@@ -710,6 +723,39 @@ fp_div  ldaa    fp_fac
         staa    fp_fac+2
         pula
         staa    fp_fac+1
+        jmp     fpi_finish
+        ; a divisor of one significant byte (small integers): plain long division by it
+.short  ldab    fp_fac+1
+        stab    fpi_acc+2
+        ldaa    fpi_w
+        ldx     #fpi_w+1
+.sbyte  ldab    0,x
+        pshx
+        ldx     #8
+.sbit   asld
+        bcs     .ssub
+        cmpa    fpi_acc+2
+        bcs     .snext
+.ssub   suba    fpi_acc+2
+        incb
+.snext  dex
+        bne     .sbit
+        pulx
+        stab    0,x
+        inx
+        cpx     #fpi_w+5
+        bne     .sbyte
+        clrb
+        asla
+        bcs     .shalf
+        cmpa    fpi_acc+2
+        bcs     .sguard
+.shalf  ldab    #$80
+.sguard stab    fp_fac+5
+        ldd     fpi_w+1
+        std     fp_fac+1
+        ldd     fpi_w+3
+        std     fp_fac+3
         jmp     fpi_finish
 
         code
