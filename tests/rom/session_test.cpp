@@ -111,3 +111,25 @@ TEST(BasicScreen, PrintAtAndSemigraphics) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BasicRun, RunFromALineClearsTheVariables) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 A=1:PRINT \"TEN\"\n20 PRINT \"TWENTY\";A\nA=5\nCLS:RUN 20"));
+    EXPECT_EQ(r.line(0), "TWENTY 0") << r.dump();
+    ASSERT_TRUE(r.enter("CLS:RUN 30"));
+    EXPECT_EQ(r.line(0), "?UNDEFINED LINE") << r.dump();
+}
+
+// A machine-code routine that ends with SWI stops the program as a break would, and the
+// machine comes back to the prompt.
+TEST(BasicRun, SwiFromMachineCodeStops) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 POKE 16000,63:POKE 250,62:POKE 251,128\n20 X=USR(0)\n30 PRINT "
+                        "\"NOT HERE\"\nCLS:RUN"));
+    EXPECT_EQ(r.line(0), "BREAK IN 20") << r.dump();
+    EXPECT_EQ(r.line(1), "READY");
+}
+
+} // namespace
