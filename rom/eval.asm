@@ -291,8 +291,26 @@ term    clr valtyp
 .sv     stx strdsc
         rts
 .sn     jmp synerr
-.num    ldx txtptr
-        jsr fp_from_string
+.num    ldx txtptr          ; a lone digit is the most frequent constant: no parsing
+        ldab 0,x
+        subb #'0'
+        cmpb #10
+        bcc .slow
+        ldaa 1,x
+        cmpa #'.'
+        beq .slow
+        cmpa #'E'
+        beq .slow
+        cmpa #' '
+        beq .slow
+        suba #'0'
+        cmpa #10
+        bcs .slow
+        inx
+        stx txtptr
+        tba
+        jmp fp_from_a
+.slow   jsr fp_from_string
         stx txtptr
         rts
 .str    jmp strlit
