@@ -100,6 +100,15 @@ TEST(BasicInput, InkeyDoesNotWaitAndTakesTheKey) {
     EXPECT_EQ(r.m.io_page[7], 0);
 }
 
+TEST(BasicScreen, CursorControlCodes) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("CLS:PRINT \"ABC\";CHR$(8);CHR$(8);\"Z\":PRINT CHR$(11);CHR$(9);"
+                        "CHR$(9);\"Q\";CHR$(10);\"D\""));
+    EXPECT_EQ(r.line(0), "AZQ") << r.dump();
+    EXPECT_EQ(r.line(1), "   D");
+    EXPECT_EQ(r.line(2), "READY");
+}
+
 TEST(BasicScreen, PrintAtAndSemigraphics) {
     BasicRig r;
     ASSERT_TRUE(r.enter("CLS:PRINT @ 200,\"HERE\";:PRINT @ 70,CHR$(97);CHR$(193)"));
