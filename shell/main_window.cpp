@@ -217,8 +217,10 @@ void main_window_start(MainWindow& w, const std::string& folder) {
 
 void set_pause(MainWindow& w, int on) {
     if (w.debugger_window) return;
-    if (w.link.set_pause) w.link.set_pause(on);
-    else *w.link.paused = on == 1;
+    if (w.link.set_pause)
+        w.link.set_pause(on);
+    else
+        *w.link.paused = on == 1;
     w.actions.at(9020)->setChecked(*w.link.paused);
 }
 

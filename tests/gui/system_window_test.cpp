@@ -1,0 +1,194 @@
+// The window on the real System (machine, terminal, tape, keyboard simulation); no firmware is
+// needed for these.
+#include "gui_fixture.h"
+
+#include "display/screen_widget.h"
+#include "peripherals/keyboard_dialog.h"
+#include "peripherals/tape_dialog.h"
+#include "shell/status_bar.h"
+#include "shell/system.h"
+#include "video/frame_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class SystemWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/";
+        record_boxes(window, boxes);
+        main_window_link_system(window, *sys);
+    }
+    void start(const Settings& s) {
+        ASSERT_TRUE(settings_write(s, folder).ok);
+        main_window_start(window, folder);
+        window.tick_timer.stop(); // ticks are run by hand where they matter
+    }
+    void TearDown() override {
+        for (QWidget* w : {window.tape_window.data(), window.keyboard_window.data()})
+            if (w) w->close();
+        pump_events();
+        window.close();
+    }
+    void write_tape(const std::string& name, size_t length) {
+        std::vector<char> bytes(length, 0);
+        const char header[] = "TZHELLO\r";
+        std::copy(header, header + 8, bytes.begin() + 40);
+        std::copy(header, header + 8, bytes.begin() + 1040);
+        bytes[1044] = 'X'; // HEXLO
+        std::ofstream f(folder + name, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    template <class W = QWidget> W* control(QWidget* parent, const char* id) {
+        return parent->findChild<W*>(id);
+    }
+    QStringList items(QWidget* parent, const char* id) {
+        QStringList out;
+        auto* l = control<QListWidget>(parent, id);
+        for (int i = 0; i < l->count(); ++i) out << l->item(i)->text();
+        return out;
+    }
+
+    QApplication& app = gui_app();
+    QTemporaryDir dir;
+    std::string folder;
+    std::unique_ptr<System> sys = std::make_unique<System>();
+    MainWindow window;
+    BoxRecorder boxes;
+};
+
+TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
+    start(Settings{});
+    EXPECT_EQ(window.link.pixels, sys->frame.pixels);
+    sys->machine.ram[0x1000] = 0x55;
+    std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
+    pump_events(); // the window is on screen
+    int painted = window.screen->paint_count;
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier);
+    QApplication::sendEvent(window.screen, &e);
+    EXPECT_EQ(sys->frame.pixels[0], background_colour);
+    EXPECT_GT(window.screen->paint_count, painted) << "the blank picture is shown at once";
+    EXPECT_EQ(sys->machine.ram[0x1000], 0) << "the hard reset cleared RAM";
+    EXPECT_EQ(sys->machine.io_page[7], 0xFF);
+}
+
+TEST_F(SystemWindowTest, KeysReachTheKeyboardPort) {
+    start(Settings{});
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(window.screen, &a);
+    EXPECT_EQ(sys->machine.io_page[6], 0x41);
+    EXPECT_EQ(sys->machine.io_page[7], 0x80);
+}
+
+TEST_F(SystemWindowTest, TapeUnitFollowsMountUnloadAndWinding) {
+    write_tape("game.k7", 2000);
+    Settings s;
+    s.tape_folder = folder;
+    s.tape_name = "game.k7";
+    s.tape_write_protect = 0;
+    start(s);
+    ASSERT_TRUE(sys->tape.mounted);
+    run_command(window, 9001);
+    QWidget* t = window.tape_window;
+    ASSERT_TRUE(t);
+    run_command(window, 9001);
+    EXPECT_EQ(window.tape_window.data(), t) << "one instance";
+    EXPECT_EQ(t->windowTitle(), " KELVANE - Lecteur de cassette");
+    EXPECT_EQ(items(t, "850"), QStringList{"game.k7"});
+    EXPECT_EQ(items(t, "851"), (QStringList{"0000 : HELLO", "0002 : HEXLO"}));
+    EXPECT_EQ(items(t, "853"), QStringList{"0000"});
+    EXPECT_FALSE(control<QCheckBox>(t, "852")->isChecked());
+    EXPECT_EQ(window.status->parts[1], "0000/0003");
+    EXPECT_EQ(window.status->parts[2], "(W) game.k7");
+
+    control<QAbstractButton>(t, "861")->click(); // to the end
+    EXPECT_EQ(items(t, "853"), QStringList{"0003"});
+    control<QAbstractButton>(t, "864")->click(); // >> at the end stays there
+    EXPECT_EQ(sys->tape.position, 2000u);
+    control<QAbstractButton>(t, "863")->click();
+    EXPECT_EQ(items(t, "853"), QStringList{"0002"});
+    control<QAbstractButton>(t, "860")->click();
+    EXPECT_EQ(items(t, "853"), QStringList{"0000"});
+    EXPECT_EQ(window.status->parts[1], "0000/0003");
+
+    control<QAbstractButton>(t, "852")->click();
+    EXPECT_EQ(sys->settings.tape_write_protect, 1);
+    EXPECT_EQ(window.status->parts[2], "(R) game.k7");
+    sys->settings.tape_write_protect = 0; // as the options dialog would, then its refresh
+    tape_window_refresh_protection(window);
+    EXPECT_FALSE(control<QCheckBox>(t, "852")->isChecked());
+
+    control<QAbstractButton>(t, "881")->click(); // unload
+    EXPECT_EQ(items(t, "850"), QStringList{""});
+    EXPECT_TRUE(items(t, "851").isEmpty());
+    EXPECT_TRUE(control<QCheckBox>(t, "852")->isChecked());
+    EXPECT_EQ(window.status->parts[1], "");
+
+    write_tape("other.k7", 600);
+    on_next_modal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(chooser);
+        chooser->selectFile(QString::fromStdString(folder + "other.k7"));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    control<QAbstractButton>(t, "880")->click(); // load
+    EXPECT_EQ(items(t, "850"), QStringList{"other.k7"});
+    EXPECT_EQ(items(t, "851"), QStringList{"0000 : HELLO"});
+    t->close();
+    pump_events();
+    EXPECT_FALSE(window.tape_window);
+}
+
+TEST_F(SystemWindowTest, KeyboardSimulationWindowGreysSettingsAndStopsOnClose) {
+    start(Settings{});
+    run_command(window, 9013);
+    auto* k = qobject_cast<KeyboardWindow*>(window.keyboard_window.data());
+    ASSERT_TRUE(k);
+    run_command(window, 9013);
+    EXPECT_EQ(window.keyboard_window.data(), k) << "one instance";
+    EXPECT_FALSE(window.actions.at(9101)->isEnabled());
+    EXPECT_TRUE(control<QAbstractButton>(k, "755")->isChecked());
+    control<QAbstractButton>(k, "754")->click();
+    EXPECT_EQ(sys->keyboard_simulation.chars_per_feed, 1);
+
+    std::ofstream(folder + "prog.txt") << "10 PRINT\r\n";
+    control<QLineEdit>(k, "752")->setText(QString::fromStdString(folder + "prog.txt"));
+    control<QAbstractButton>(k, "1")->click();
+    EXPECT_EQ(sys->keyboard_simulation.state, KeyboardSimulationState::running);
+    EXPECT_FALSE(sys->keyboard_simulation.text.empty());
+    EXPECT_EQ(sys->keyboard_simulation.text_file_path, folder + "prog.txt");
+
+    k->reject(); // Esc: Quit
+    pump_events();
+    EXPECT_FALSE(window.keyboard_window);
+    EXPECT_EQ(sys->keyboard_simulation.state, KeyboardSimulationState::idle);
+    EXPECT_TRUE(sys->keyboard_simulation.text.empty()) << "the typing stops at once";
+    EXPECT_TRUE(window.actions.at(9101)->isEnabled());
+}
+
+TEST_F(SystemWindowTest, ExitStoresTheTapePathInTheSettingsFile) {
+    write_tape("game.k7", 600);
+    Settings s;
+    s.tape_folder = folder;
+    s.tape_name = "game.k7";
+    start(s);
+    window.close();
+    Settings back;
+    ASSERT_TRUE(settings_read(back, folder));
+    EXPECT_EQ(back.tape_folder, folder);
+    EXPECT_EQ(back.tape_name, "game.k7");
+}
+
+} // namespace
