@@ -46,8 +46,10 @@ class SystemWindowTest : public ::testing::Test {
         std::vector<char> bytes(length, 0);
         const char header[] = "TZHELLO\r";
         std::copy(header, header + 8, bytes.begin() + 40);
-        std::copy(header, header + 8, bytes.begin() + 1040);
-        bytes[1044] = 'X'; // HEXLO
+        if (length >= 1048) { // a second recording, HEXLO
+            std::copy(header, header + 8, bytes.begin() + 1040);
+            bytes[1044] = 'X';
+        }
         std::ofstream f(folder + name, std::ios::binary);
         f.write(bytes.data(), std::streamsize(bytes.size()));
     }
