@@ -8,6 +8,7 @@
 #include "shell/status_bar.h"
 #include "shell/system.h"
 #include "video/frame_buffer.h"
+#include "video/screen_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 
 #include <fstream>
 #include <memory>
+
+extern const unsigned char echo_loop_image[basic14_rom_bytes];
 
 namespace {
 
@@ -178,6 +181,41 @@ TEST_F(SystemWindowTest, KeyboardSimulationWindowGreysSettingsAndStopsOnClose) {
     EXPECT_EQ(sys->keyboard_simulation.state, KeyboardSimulationState::idle);
     EXPECT_TRUE(sys->keyboard_simulation.text.empty()) << "the typing stops at once";
     EXPECT_TRUE(window.actions.at(9101)->isEnabled());
+}
+
+TEST_F(SystemWindowTest, KeyboardSimulationTypesAFileIntoTheRunningMachine) {
+    auto loaded = window.link.settings_loaded;
+    window.link.settings_loaded = [&] {
+        loaded();
+        sys->roms.basic14.assign(echo_loop_image, echo_loop_image + basic14_rom_bytes);
+        sys->machine.roms.basic14 = sys->roms.basic14.data();
+    };
+    start(Settings{});
+    std::ofstream(folder + "listing.txt") << "10 print\r\n20 goto 10\r\n";
+    run_command(window, 9013);
+    auto* k = qobject_cast<KeyboardWindow*>(window.keyboard_window.data());
+    ASSERT_TRUE(k);
+    control<QLineEdit>(k, "752")->setText(QString::fromStdString(folder + "listing.txt"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(k, &enter); // Return is Simulate with the text file
+    for (int i = 0; i < 5; ++i) window.link.tick();
+    ScreenText screen = screen_read(sys->frame, sys->terminal);
+    EXPECT_EQ(screen_line(screen, 0), "10 print") << screen_dump(screen);
+    EXPECT_EQ(screen_line(screen, 1), "20 goto 10") << screen_dump(screen);
+    EXPECT_EQ(sys->keyboard_simulation.state, KeyboardSimulationState::idle);
+
+    // Closing in the middle of a text stops the typing at once.
+    std::ofstream(folder + "long.txt") << std::string(2000, 'A');
+    control<QLineEdit>(k, "752")->setText(QString::fromStdString(folder + "long.txt"));
+    control<QAbstractButton>(k, "1")->click();
+    window.link.tick();
+    k->close();
+    pump_events();
+    uint16_t cursor = uint16_t(sys->machine.ram[0xFC] << 8 | sys->machine.ram[0xFD]);
+    for (int i = 0; i < 5; ++i) window.link.tick();
+    // The key already handed over is still echoed; nothing after it.
+    EXPECT_LE(uint16_t(sys->machine.ram[0xFC] << 8 | sys->machine.ram[0xFD]), cursor + 1);
+    EXPECT_LT(cursor, 128 + 2000) << "the typing had not finished";
 }
 
 TEST_F(SystemWindowTest, ExitStoresTheTapePathInTheSettingsFile) {
