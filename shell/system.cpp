@@ -2,6 +2,7 @@
 
 #include "core/rom_files.h"
 #include "data/charset/builtin_charset.h"
+#include "rom/firmware.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ void system_store_tape_in_settings(System& s) {
 
 BuiltinImages builtin_images() {
     BuiltinImages b;
+    b.basic14 = builtin_basic14;
     b.charset = builtin_charset;
     return b;
 }
