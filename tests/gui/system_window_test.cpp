@@ -218,6 +218,26 @@ TEST_F(SystemWindowTest, KeyboardSimulationTypesAFileIntoTheRunningMachine) {
     EXPECT_LT(cursor, 128 + 2000) << "the typing had not finished";
 }
 
+// With the built-in 14 KB BASIC: the window boots it, and a line typed through the keyboard
+// simulation window runs.
+TEST_F(SystemWindowTest, TheFirmwareBootsAndRunsATypedLine) {
+    start(Settings{});
+    ASSERT_FALSE(sys->roms.basic14.empty());
+    auto screen = [&] { return screen_read(sys->frame, sys->terminal); };
+    for (int i = 0; i < 40 && !screen_contains(screen(), "READY"); ++i) window.link.tick();
+    ASSERT_TRUE(screen_contains(screen(), "READY")) << screen_dump(screen());
+
+    std::ofstream(folder + "line.txt") << "PRINT 6*7\r";
+    run_command(window, 9013);
+    auto* k = qobject_cast<KeyboardWindow*>(window.keyboard_window.data());
+    ASSERT_TRUE(k);
+    control<QLineEdit>(k, "752")->setText(QString::fromStdString(folder + "line.txt"));
+    control<QAbstractButton>(k, "1")->click();
+    for (int i = 0; i < 40 && !screen_contains(screen(), " 42"); ++i) window.link.tick();
+    EXPECT_TRUE(screen_contains(screen(), "PRINT 6*7")) << screen_dump(screen());
+    EXPECT_TRUE(screen_contains(screen(), " 42")) << screen_dump(screen());
+}
+
 TEST_F(SystemWindowTest, ExitStoresTheTapePathInTheSettingsFile) {
     write_tape("game.k7", 600);
     Settings s;
