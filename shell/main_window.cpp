@@ -179,6 +179,13 @@ MainWindow::MainWindow() {
     screen->on_focus_out = [this] { modifier_reset(modifiers); };
 }
 
+MainWindow::~MainWindow() {
+    tick_timer.stop();
+    for (QWidget* dialog :
+         {debugger_window.data(), tape_window.data(), keyboard_window.data(), help_window.data()})
+        delete dialog;
+}
+
 QString main_window_message(const MainWindow& w, int index) {
     return q(message(language_of(w), index));
 }
@@ -207,8 +214,9 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     if (w.link.settings_loaded) w.link.settings_loaded();
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.link.pixels);
+    size_window_from_zoom(w); // before showing, so that the window opens at its size
     w.show();
-    size_window_from_zoom(w);
+    size_window_from_zoom(w); // again with the menu bar's real height
     w.screen->setFocus();
     w.tick_timer.start();
     if (w.link.hard_reset) w.link.hard_reset();

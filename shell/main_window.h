@@ -77,6 +77,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     MainWindow();
+    ~MainWindow() override; // closes the modeless dialogs first: they reach back into it
 
     ShellLink link;
     std::string folder;  // program folder, ends with "/"
