@@ -14,10 +14,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 
 #include <fstream>
 #include <memory>
@@ -236,6 +238,30 @@ TEST_F(SystemWindowTest, TheFirmwareBootsAndRunsATypedLine) {
     for (int i = 0; i < 40 && !screen_contains(screen(), " 42"); ++i) window.link.tick();
     EXPECT_TRUE(screen_contains(screen(), "PRINT 6*7")) << screen_dump(screen());
     EXPECT_TRUE(screen_contains(screen(), " 42")) << screen_dump(screen());
+}
+
+TEST_F(SystemWindowTest, ClipboardTextIsTypedAndAClipboardWithoutTextIsAnError) {
+    start(Settings{});
+    run_command(window, 9013);
+    auto* k = qobject_cast<KeyboardWindow*>(window.keyboard_window.data());
+    ASSERT_TRUE(k);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("10 REM é€\r"));
+    control<QAbstractButton>(k, "4")->click();
+    EXPECT_EQ(sys->keyboard_simulation.state, KeyboardSimulationState::running);
+    const std::vector<uint8_t>& text = sys->keyboard_simulation.text;
+    ASSERT_EQ(text.size(), 11u) << "the text and its zero byte";
+    EXPECT_EQ(text[7], 0xE9) << "Latin-1 stays";
+    EXPECT_EQ(text[8], '?') << "beyond Latin-1";
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    auto* image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(image);
+    control<QAbstractButton>(k, "4")->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, " KELVANE - Anomalie");
+    EXPECT_EQ(boxes.boxes[0].text, "Accès au presse-papier impossible");
+    EXPECT_TRUE(sys->keyboard_simulation.text.empty());
 }
 
 TEST_F(SystemWindowTest, ExitStoresTheTapePathInTheSettingsFile) {
