@@ -174,7 +174,8 @@ MainWindow::MainWindow() {
         main_window_key_press(*this, k);
     };
     screen->on_key_release = [this](QKeyEvent* e) {
-        modifier_key_event(modifiers, host_key(e), false);
+        // A held key repeats as release and press pairs: only the last release counts.
+        if (!e->isAutoRepeat()) modifier_key_event(modifiers, host_key(e), false);
     };
     screen->on_focus_out = [this] { modifier_reset(modifiers); };
 }
