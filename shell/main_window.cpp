@@ -283,13 +283,17 @@ void set_full_screen(MainWindow& w, int on) {
     if ((on == 1) == w.full_screen) return;
     w.full_screen = on == 1;
     if (w.full_screen) {
+        w.normal_geometry = w.geometry();
         w.menuBar()->hide();
         w.status->hide();
         w.showFullScreen();
+        // Without a window manager to honour the full-screen state, cover the screen anyway.
+        if (QScreen* s = w.QWidget::screen()) w.setGeometry(s->geometry());
     } else {
         w.menuBar()->show();
         w.status->show();
         w.showNormal();
+        if (w.normal_geometry.isValid()) w.setGeometry(w.normal_geometry);
     }
     w.screen->setFocus();
 }

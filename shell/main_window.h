@@ -100,6 +100,7 @@ class MainWindow : public QMainWindow {
 
     WarningState warning;
     bool full_screen = false;
+    QRect normal_geometry; // the window's place before full screen
     ModifierTracker modifiers;
     int tick_count = 0;
 

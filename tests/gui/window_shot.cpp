@@ -3,8 +3,8 @@
 // the window under a virtual X server.
 //
 //   kelvane-window-shot OUT.png [TICKS] [TEXT] [COMMAND]
-// TEXT is typed into the machine first; COMMAND (a menu command id such as 9101) is run
-// after a few ticks, so that its window is in the picture too.
+// TEXT is typed into the machine first; COMMAND (a menu command id such as 9101, or
+// "fullscreen") is run after a few ticks, so that its effect is in the picture too.
 #include "peripherals/keyboard_simulation.h"
 #include "shell/app_icon.h"
 #include "shell/main_window.h"
@@ -32,9 +32,13 @@ int main(int argc, char** argv) {
     int ticks = argc > 2 ? std::atoi(argv[2]) : 40;
     if (argc > 3) keyboard_simulation_start_text(system->keyboard_simulation, argv[3]);
     QString out = argv[1];
-    int command = argc > 4 ? std::atoi(argv[4]) : 0;
-    if (command)
-        QTimer::singleShot(300, &window, [&window, command] { run_command(window, command); });
+    QString what = argc > 4 ? argv[4] : "";
+    QTimer::singleShot(300, &window, [&window, what] {
+        if (what == "fullscreen")
+            set_full_screen(window, 1);
+        else if (what.toInt())
+            run_command(window, what.toInt());
+    });
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
         if (window.tick_count < ticks) return;
