@@ -21,8 +21,8 @@ void status_bar_set_part(StatusBar& bar, int part, const QString& text) {
 }
 
 QRect status_bar_part_rect(const StatusBar& bar, int part) {
-    int left = part == 0 ? 0 : status_part_edges[part - 1];
-    int right = part == 3 ? std::max(bar.width(), left) : status_part_edges[part];
+    int left = part == 0 ? 0 : status_bar_edges[part - 1];
+    int right = part == 3 ? std::max(bar.width(), left) : status_bar_edges[part];
     return QRect(left, 0, right - left, bar.height());
 }
 
