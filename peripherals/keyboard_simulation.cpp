@@ -40,6 +40,24 @@ void present(Machine& m) {
 
 } // namespace
 
+// Line ends typed as the Return key: texts from Linux end their lines with a line feed, those
+// from elsewhere with CR LF or CR; each of these becomes one carriage return. (Control codes
+// are otherwise not typed, so a bare line feed would run the lines together.)
+static void normalise_line_ends(std::vector<uint8_t>& text) {
+    size_t out = 0;
+    uint8_t previous = 0;
+    for (uint8_t c : text) {
+        bool after_cr = previous == 0x0D;
+        previous = c;
+        if (c == 0x0A) {
+            if (after_cr) continue;
+            c = 0x0D;
+        }
+        text[out++] = c;
+    }
+    text.resize(out);
+}
+
 bool keyboard_simulation_load_file(KeyboardSimulation& sim, const std::string& path) {
     release_text(sim);
     // Regular files only; the open does not block on a pipe chosen by mistake.
@@ -61,6 +79,7 @@ bool keyboard_simulation_load_file(KeyboardSimulation& sim, const std::string& p
     if (!ok) return false;
     std::replace(bytes.begin(), bytes.end() - 1, uint8_t{0}, uint8_t{0x20});
     bytes.back() = 0;
+    normalise_line_ends(bytes);
     sim.text = std::move(bytes);
     return true;
 }
@@ -70,6 +89,7 @@ bool keyboard_simulation_load_text(KeyboardSimulation& sim, std::string_view byt
     bytes = bytes.substr(0, bytes.find('\0'));
     if (bytes.empty()) return false;
     sim.text.assign(bytes.begin(), bytes.end());
+    normalise_line_ends(sim.text);
     sim.text.push_back(0);
     return true;
 }

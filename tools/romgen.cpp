@@ -69,13 +69,20 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--crasm") crasm = value();
-        else if (arg == "--source") source = value();
-        else if (arg == "--out-dir") out_dir = value();
-        else if (arg == "--name") name = value();
-        else if (arg == "--base") base = std::strtol(value().c_str(), nullptr, 0);
-        else if (arg == "--size") size = std::strtol(value().c_str(), nullptr, 0);
-        else if (arg == "--cpp") cpp_symbol = value();
+        if (arg == "--crasm")
+            crasm = value();
+        else if (arg == "--source")
+            source = value();
+        else if (arg == "--out-dir")
+            out_dir = value();
+        else if (arg == "--name")
+            name = value();
+        else if (arg == "--base")
+            base = std::strtol(value().c_str(), nullptr, 0);
+        else if (arg == "--size")
+            size = std::strtol(value().c_str(), nullptr, 0);
+        else if (arg == "--cpp")
+            cpp_symbol = value();
         else if (arg == "--word") {
             std::string v = value();
             auto eq = v.find('=');
@@ -100,7 +107,8 @@ int main(int argc, char** argv) {
     long errors = -1;
     std::vector<std::string> error_lines;
     while (std::getline(lst, line)) {
-        if (line.find(">>> ERROR") != std::string::npos || line.find(">>> error") != std::string::npos)
+        // crasm marks each error as ">>>> <line> ERROR: <text>" above the offending line.
+        if (line.rfind(">>>>", 0) == 0 && line.find("ERROR") != std::string::npos)
             error_lines.push_back(line);
         auto p = line.find("ERRORS:");
         if (p != std::string::npos) {
@@ -128,8 +136,8 @@ int main(int argc, char** argv) {
             long a = address + k;
             if (a < base || a >= base + size) {
                 char buf[96];
-                std::snprintf(buf, sizeof buf, "byte at $%04lX lies outside $%04lX-$%04lX", a,
-                              base, base + size - 1);
+                std::snprintf(buf, sizeof buf, "byte at $%04lX lies outside $%04lX-$%04lX", a, base,
+                              base + size - 1);
                 return fail(source + ": " + buf);
             }
             image[static_cast<size_t>(a - base)] =

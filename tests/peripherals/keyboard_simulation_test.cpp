@@ -55,7 +55,7 @@ Bytes bytes_of(const std::string& s) {
 
 TEST(KeyboardSimulation, CharactersArriveTranslatedAndControlsAreDropped) {
     Typing t;
-    keyboard_simulation_start_text(t.sim, "a{~\x7f\xe9 Az@_`\t\n\x01\x1b"
+    keyboard_simulation_start_text(t.sim, "a{~\x7f\xe9 Az@_`\t\x0b\x01\x1b"
                                           "B\r");
     EXPECT_EQ(keyboard_feed(t.sim, *t.m), KeyboardFeedResult::fed);
     t.settle();
@@ -78,6 +78,17 @@ TEST(KeyboardSimulation, ALineEndsTheFeedAndTheEndOfTextStopsIt) {
     EXPECT_EQ(t.sim.state, KeyboardSimulationState::idle);
     EXPECT_TRUE(t.sim.text.empty());
     EXPECT_EQ(t.typed(), bytes_of("10 PRINT\r"));
+}
+
+TEST(KeyboardSimulation, EveryKindOfLineEndIsOneReturn) {
+    // Linux texts end lines with LF, others with CR LF or CR.
+    Typing t;
+    keyboard_simulation_start_text(t.sim, "A\nB\r\nC\rD\n\nE");
+    for (int feed = 0; feed < 10 && t.sim.state != KeyboardSimulationState::idle; ++feed) {
+        keyboard_feed(t.sim, *t.m);
+        t.settle();
+    }
+    EXPECT_EQ(t.typed(), bytes_of("A\rB\rC\rD\r\rE"));
 }
 
 TEST(KeyboardSimulation, CharactersPerFeed) {

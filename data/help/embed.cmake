@@ -1,0 +1,16 @@
+# cmake -DOUT=<file.cpp> -DINPUTS=<a.txt;b.txt> -DNAMES=<a;b> -P embed.cmake
+# Writes each text file as a byte array `help_<name>` with its size, for help_texts.cpp.
+set(body "// Generated from data/help/*.txt by embed.cmake: do not edit.\n#include <cstddef>\n\n")
+list(LENGTH INPUTS count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    list(GET INPUTS ${i} input)
+    list(GET NAMES ${i} name)
+    file(READ ${input} hex HEX)
+    string(LENGTH "${hex}" hex_length)
+    math(EXPR size "${hex_length} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(APPEND body "extern const unsigned char help_${name}[] = {${bytes}0};\n")
+    string(APPEND body "extern const std::size_t help_${name}_size = ${size};\n")
+endforeach()
+file(WRITE ${OUT} "${body}")

@@ -1,0 +1,351 @@
+#include "debugger/debugger_dialog.h"
+
+#include "settings/choose_file.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+QString debugger_display_line(const std::string& line) {
+    QString out;
+    for (char c : line) {
+        if (c == '\t') {
+            do out += ' ';
+            while (out.size() % 3 != 0);
+        } else {
+            out += QLatin1Char(c);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+template <class W> W* add(DebuggerDialog& d, int id, W* w) {
+    w->setObjectName(QString::number(id));
+    d.controls[id] = w;
+    return w;
+}
+
+QLineEdit* hex_box(DebuggerDialog& d, int id, int digits, QWidget* parent) {
+    auto* box = add(d, id, new QLineEdit(parent));
+    // Typed letters become capitals, as in the machine's own monitor.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+        int at = box->cursorPosition();
+        box->setText(text.toUpper());
+        box->setCursorPosition(at);
+    });
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance(QString(digits + 2, 'W')) + 8);
+    return box;
+}
+
+QListWidget* list(DebuggerDialog& d, int id, int lines, int columns, QWidget* parent) {
+    auto* l = add(d, id, new QListWidget(parent));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    l->setFont(font);
+    l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    l->setUniformItemSizes(true);
+    QFontMetrics fm(font);
+    l->setMinimumSize(fm.horizontalAdvance(QString(columns, '0')) + 30,
+                      fm.lineSpacing() * lines + 8);
+    return l;
+}
+
+QListWidget* list_of(DebuggerDialog& d, int id) {
+    return static_cast<QListWidget*>(d.controls[id]);
+}
+QLineEdit* box_of(DebuggerDialog& d, int id) {
+    return static_cast<QLineEdit*>(d.controls[id]);
+}
+bool checked(DebuggerDialog& d, int id) {
+    return static_cast<QAbstractButton*>(d.controls[id])->isChecked();
+}
+
+void fill(QListWidget* l, const std::vector<std::string>& lines) {
+    l->setUpdatesEnabled(false);
+    l->clear();
+    QStringList items;
+    items.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) items << debugger_display_line(line);
+    l->addItems(items);
+    if (l->count() > 0) l->item(0)->setSelected(true);
+    l->setUpdatesEnabled(true);
+}
+
+const std::vector<std::string>& lines_of(DebuggerState& s, int id) {
+    switch (id) {
+    case control_pc_list: return s.pc_list;
+    case control_dump_disassembly_list: return s.dump_listing;
+    case control_dump_hex_list: return s.dump_hex_list;
+    default: return s.io_ports;
+    }
+}
+
+void copy_list(DebuggerDialog& d, int id) {
+    if (!list_offers_copy(id)) return;
+    MessageBoxText question;
+    question.caption = message(d.settings.language, copy_confirm_caption);
+    question.text = message(d.settings.language, copy_confirm_message);
+    question.icon = BoxIcon::warning;
+    question.buttons = BoxButtons::ok_cancel;
+    bool ok = d.main.show_box ? d.main.show_box(question) : show_message_box(question);
+    if (!ok) return;
+    QListWidget* l = list_of(d, id);
+    std::vector<bool> selected(size_t(l->count()));
+    for (int i = 0; i < l->count(); ++i) selected[size_t(i)] = l->item(i)->isSelected();
+    std::string text = copy_selection(lines_of(d.state, id), selected);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
+}
+
+// After every command: the views, and the timer following `running`.
+void after(DebuggerDialog& d) {
+    debugger_dialog_show(d);
+    if (d.state.running && !d.timer.isActive()) d.timer.start();
+    if (!d.state.running) d.timer.stop();
+}
+
+void set_texts(DebuggerDialog& d) {
+    for (const DebuggerLabel& label : debugger_labels) {
+        QString text = ui_string(message(d.settings.language, label.message));
+        if (label.control == 0) {
+            d.setWindowTitle(text);
+            continue;
+        }
+        QWidget* w = d.controls[label.control];
+        if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(text);
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(text);
+        else if (auto* t = qobject_cast<QLabel*>(w))
+            t->setText(text);
+    }
+}
+
+void build(DebuggerDialog& d) {
+    auto* top = new QVBoxLayout(&d);
+
+    auto* regs = add(d, control_registers_group, new QGroupBox(&d));
+    regs->setAlignment(Qt::AlignHCenter);
+    auto* rl = new QGridLayout(regs);
+    auto reg = [&](const char* name, int id, int digits, int row, int col) {
+        auto* label = new QLabel(name, regs);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        rl->addWidget(label, row, col);
+        QLineEdit* box = hex_box(d, id, digits, regs);
+        rl->addWidget(box, row, col + 1);
+        return box;
+    };
+    reg("PC", control_pc_box, 4, 0, 0);
+    reg("A", control_a_box, 2, 0, 2);
+    reg("B", control_b_box, 2, 0, 4);
+    reg("X", control_x_box, 4, 0, 6);
+    reg("S", control_s_box, 4, 0, 8);
+    reg("CC", control_cc_box, 2, 1, 0);
+    rl->addWidget(new QLabel(debugger_flags_label, regs), 1, 2, 1, 5, Qt::AlignRight);
+    auto* flags = add(d, control_flag_digits, new QLineEdit(regs));
+    flags->setReadOnly(true);
+    flags->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    flags->setFixedWidth(flags->fontMetrics().horizontalAdvance(QString(14, '0')) + 8);
+    rl->addWidget(flags, 1, 7, 1, 2);
+    rl->setColumnStretch(10, 1);
+    auto* confirm = add(d, control_confirm, new QPushButton(regs));
+    auto* cancel = add(d, control_cancel, new QPushButton(regs));
+    rl->addWidget(confirm, 0, 11);
+    rl->addWidget(cancel, 1, 11);
+    top->addWidget(regs);
+
+    auto* io = add(d, control_io_group, new QGroupBox(&d));
+    io->setAlignment(Qt::AlignHCenter);
+    auto* il = new QVBoxLayout(io);
+    il->addWidget(list(d, control_io_list, 2, 80, io));
+    top->addWidget(io);
+
+    auto* middle = new QHBoxLayout;
+    auto* pc = add(d, control_pc_group, new QGroupBox(&d));
+    pc->setAlignment(Qt::AlignHCenter);
+    auto* pl = new QVBoxLayout(pc);
+    pl->addWidget(list(d, control_pc_list, 8, 32, pc));
+    middle->addWidget(pc, 3);
+
+    auto* ex = add(d, control_execution_group, new QGroupBox(&d));
+    ex->setAlignment(Qt::AlignHCenter);
+    auto* el = new QGridLayout(ex);
+    el->addWidget(add(d, control_break_type_label, new QLabel(ex)), 0, 0, 1, 2);
+    el->addWidget(add(d, control_exec_check, new QCheckBox("Exec", ex)), 0, 2);
+    el->addWidget(add(d, control_read_check, new QCheckBox("Read", ex)), 1, 2);
+    el->addWidget(add(d, control_at_label, new QLabel(ex)), 2, 0);
+    el->addWidget(hex_box(d, control_break_box, 4, ex), 2, 1);
+    el->addWidget(add(d, control_write_check, new QCheckBox("Write", ex)), 2, 2);
+    el->addWidget(add(d, control_go_radio, new QRadioButton(ex)), 3, 0, 1, 2);
+    el->addWidget(add(d, control_next_step_radio, new QRadioButton(ex)), 4, 0, 1, 2);
+    el->addWidget(add(d, control_step_over_radio, new QRadioButton(ex)), 5, 0, 1, 2);
+    el->addWidget(add(d, control_exec, new QPushButton(ex)), 3, 2, 2, 1);
+    el->addWidget(add(d, control_stop, new QPushButton(ex)), 5, 2);
+    el->setRowStretch(6, 1);
+    middle->addWidget(ex, 2);
+    top->addLayout(middle);
+
+    auto* dump = add(d, control_dump_group, new QGroupBox(&d));
+    dump->setAlignment(Qt::AlignHCenter);
+    auto* dl = new QGridLayout(dump);
+    dl->addWidget(list(d, control_dump_disassembly_list, 6, 32, dump), 0, 0);
+    auto* side = new QGridLayout;
+    auto* address_label = add(d, control_address_label, new QLabel(dump));
+    address_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* value_label = add(d, control_value_label, new QLabel(dump));
+    value_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    side->addWidget(address_label, 0, 0);
+    side->addWidget(hex_box(d, control_address_box, 4, dump), 0, 1);
+    side->addWidget(add(d, control_refresh, new QPushButton(dump)), 0, 2);
+    side->addWidget(value_label, 1, 0);
+    side->addWidget(hex_box(d, control_value_box, 2, dump), 1, 1);
+    side->addWidget(add(d, control_modify, new QPushButton(dump)), 1, 2);
+    side->addWidget(add(d, control_load, new QPushButton(dump)), 2, 0, 1, 3);
+    side->setRowStretch(3, 1);
+    dl->addLayout(side, 0, 1);
+    dl->addWidget(list(d, control_dump_hex_list, 6, 72, dump), 1, 0, 1, 2);
+    top->addWidget(dump, 1);
+    auto* hint = add(d, control_hint, new QLabel(&d));
+    hint->setAlignment(Qt::AlignHCenter);
+    top->addWidget(hint);
+
+    for (int id : {control_confirm, control_cancel, control_exec, control_stop, control_refresh,
+                   control_modify, control_load})
+        static_cast<QPushButton*>(d.controls[id])->setAutoDefault(false);
+    static_cast<QPushButton*>(d.controls[control_exec])->setDefault(true);
+}
+
+void connect_commands(DebuggerDialog& d) {
+    auto on = [&d](int id, auto action) {
+        QObject::connect(static_cast<QPushButton*>(d.controls[id]), &QPushButton::clicked, &d,
+                         [&d, action] {
+                             debugger_dialog_read(d);
+                             action();
+                             after(d);
+                         });
+    };
+    Machine& m = d.machine;
+    Settings& s = d.settings;
+    on(control_confirm, [&d, &m] { debugger_confirm(d.state, m); });
+    on(control_cancel, [&d, &m] { debugger_cancel(d.state, m); });
+    on(control_exec, [&d, &m, &s] { debugger_exec(d.state, m, s); });
+    on(control_stop, [&d, &m] { debugger_stop(d.state, m); });
+    on(control_refresh, [&d, &m, &s] { debugger_refresh(d.state, m, s); });
+    on(control_modify, [&d, &m, &s] { debugger_modify(d.state, m, s); });
+    on(control_load, [&d, &m, &s] {
+        std::string path;
+        FileChoiceStart start{"", "", s.language};
+        if (choose_file(file_purpose_binary, start, path, &d) != 0) path.clear();
+        load_binary_file(d.state, m, s, path);
+    });
+    // Return in a register box confirms it; in the "At" box it starts Exec.
+    for (int id : {control_pc_box, control_a_box, control_b_box, control_x_box, control_s_box,
+                   control_cc_box})
+        QObject::connect(box_of(d, id), &QLineEdit::returnPressed,
+                         static_cast<QPushButton*>(d.controls[control_confirm]),
+                         &QPushButton::click);
+    QObject::connect(box_of(d, control_break_box), &QLineEdit::returnPressed,
+                     static_cast<QPushButton*>(d.controls[control_exec]), &QPushButton::click);
+    for (int id : {control_pc_list, control_dump_disassembly_list, control_dump_hex_list})
+        QObject::connect(list_of(d, id), &QListWidget::itemDoubleClicked, &d,
+                         [&d, id] { copy_list(d, id); });
+    d.timer.setInterval(debugger_tick_period_ms);
+    QObject::connect(&d.timer, &QTimer::timeout, &d, [&d] {
+        debugger_dialog_read(d);
+        debugger_tick(d.state, d.machine, d.settings);
+        after(d);
+    });
+}
+
+} // namespace
+
+DebuggerDialog::DebuggerDialog(MainWindow& w, Machine& m, Settings& s)
+    : QDialog(&w), main(w), machine(m), settings(s) {
+    setObjectName("KELVANEDEBUG");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    build(*this);
+    connect_commands(*this);
+    set_texts(*this);
+    debugger_open(state, machine, settings);
+    debugger_dialog_show(*this);
+}
+
+DebuggerDialog::~DebuggerDialog() {
+    timer.stop();
+    main.debugger_window = nullptr;
+    if (main.link.set_debugger_open) main.link.set_debugger_open(false);
+    debugger_close(state, machine);
+}
+
+void open_debugger(MainWindow& w, Machine& m, Settings& s) {
+    if (w.debugger_window) {
+        w.debugger_window->raise();
+        w.debugger_window->activateWindow();
+        return;
+    }
+    auto* d = new DebuggerDialog(w, m, s);
+    w.debugger_window = d;
+    if (w.link.set_debugger_open) w.link.set_debugger_open(true);
+    d->show();
+}
+
+void debugger_dialog_show(DebuggerDialog& d) {
+    DebuggerState& s = d.state;
+    box_of(d, control_pc_box)->setText(QString::fromStdString(s.registers.pc));
+    box_of(d, control_a_box)->setText(QString::fromStdString(s.registers.a));
+    box_of(d, control_b_box)->setText(QString::fromStdString(s.registers.b));
+    box_of(d, control_x_box)->setText(QString::fromStdString(s.registers.x));
+    box_of(d, control_s_box)->setText(QString::fromStdString(s.registers.s));
+    box_of(d, control_cc_box)->setText(QString::fromStdString(s.registers.cc));
+    box_of(d, control_flag_digits)->setText(QString::fromStdString(s.flag_digits));
+    box_of(d, control_break_box)->setText(QString::fromStdString(s.break_box));
+    box_of(d, control_address_box)->setText(QString::fromStdString(s.dump_address_box));
+    box_of(d, control_value_box)->setText(QString::fromStdString(s.dump_value_box));
+    static_cast<QAbstractButton*>(d.controls[control_exec_check])->setChecked(s.break_on_exec);
+    static_cast<QAbstractButton*>(d.controls[control_read_check])->setChecked(s.break_on_read);
+    static_cast<QAbstractButton*>(d.controls[control_write_check])->setChecked(s.break_on_write);
+    int radio = control_go_radio + static_cast<int>(s.run_mode) - 1;
+    static_cast<QAbstractButton*>(d.controls[radio])->setChecked(true);
+
+    // Lists are filled again only when their lines changed.
+    for (int id :
+         {control_io_list, control_pc_list, control_dump_disassembly_list, control_dump_hex_list}) {
+        const std::vector<std::string>& lines = lines_of(s, id);
+        std::vector<std::string>& shown = d.shown_lines[id];
+        if (shown == lines) continue;
+        fill(list_of(d, id), lines);
+        shown = lines;
+    }
+}
+
+void debugger_dialog_read(DebuggerDialog& d) {
+    DebuggerState& s = d.state;
+    s.registers.pc = box_of(d, control_pc_box)->text().toStdString();
+    s.registers.a = box_of(d, control_a_box)->text().toStdString();
+    s.registers.b = box_of(d, control_b_box)->text().toStdString();
+    s.registers.x = box_of(d, control_x_box)->text().toStdString();
+    s.registers.s = box_of(d, control_s_box)->text().toStdString();
+    s.registers.cc = box_of(d, control_cc_box)->text().toStdString();
+    s.break_box = box_of(d, control_break_box)->text().toStdString();
+    s.dump_address_box = box_of(d, control_address_box)->text().toStdString();
+    s.dump_value_box = box_of(d, control_value_box)->text().toStdString();
+    s.break_on_exec = checked(d, control_exec_check);
+    s.break_on_read = checked(d, control_read_check);
+    s.break_on_write = checked(d, control_write_check);
+    s.run_mode = checked(d, control_go_radio)          ? RunMode::go
+                 : checked(d, control_step_over_radio) ? RunMode::step_over
+                                                       : RunMode::next_step;
+}

@@ -1,0 +1,54 @@
+// The debugger window KELVANEDEBUG: modeless, one instance, beside the main window. It shows
+// `DebuggerState` and forwards every command to the debugger's logic; it decides nothing
+// itself. Every control carries its resource id as object name ("915" the PC box, "928" the
+// PC list, "958" Exec, ...).
+//
+// Layout: the registers group across the top, the I/O ports below it, then the PC list beside
+// the Execution group, then the dump group with its two lists; sized from the font, so it
+// looks right at any font size. The lists use the fixed-pitch font, extended selection, and
+// show tabs expanded to columns of three characters; a double-click on the PC list or on a
+// dump list asks for confirmation and copies the selected lines to the clipboard.
+//
+// Opening pauses the machine (before the main window records the dialog, so the pause takes
+// effect); closing, by the close box or Esc, restores the earlier pause state. While Exec runs
+// freely a 100 ms timer runs up to 5000 instructions a tick; the event loop keeps serving the
+// dialog and the main window between ticks.
+#pragma once
+
+#include "debugger/debugger.h"
+#include "shell/main_window.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <map>
+
+class QLineEdit;
+class QListWidget;
+class QCheckBox;
+class QRadioButton;
+
+class DebuggerDialog : public QDialog {
+    Q_OBJECT
+  public:
+    DebuggerDialog(MainWindow& main, Machine& machine, Settings& settings);
+    ~DebuggerDialog() override;
+
+    MainWindow& main;
+    Machine& machine;
+    Settings& settings;
+    DebuggerState state;
+    QTimer timer;
+    std::map<int, QWidget*> controls;                    // by resource id
+    std::map<int, std::vector<std::string>> shown_lines; // what each list shows
+};
+
+// Opens the debugger unless it is open (then it is brought to the front).
+void open_debugger(MainWindow& w, Machine& m, Settings& s);
+
+// The dialog's views shown again from `state`.
+void debugger_dialog_show(DebuggerDialog& d);
+// Reads what the user typed and ticked into `state`.
+void debugger_dialog_read(DebuggerDialog& d);
+// A list line for display: tabs expanded to the next multiple of three columns.
+QString debugger_display_line(const std::string& line);

@@ -1,0 +1,52 @@
+// The widget that shows the emulated picture: a 560 x 216 array of 0x00RRGGBB pixels, top row
+// first, scaled to whatever rectangle the widget has (the area between menu bar and status
+// bar, or the whole screen in full-screen mode).
+//
+// Scaling: a text screen looks best when every emulated pixel becomes the same whole number
+// of screen pixels, so the picture is first enlarged by the largest integer factor that fits
+// in each direction (nearest neighbour, exact), and only the remaining fraction, when there is
+// one, is done with a smooth filter. At an integer ratio (100 % zoom is 1 x 2) the result is
+// pure nearest neighbour; at any other ratio strokes keep an even width and only their edges
+// are softened, instead of the uneven doubled columns plain nearest neighbour would give.
+// The scaling is done in device pixels, so high-DPI screens get a sharp picture too.
+//
+// Driving it: `screen_set_pixels` once with the picture's memory (not owned), then
+// `screen_present` whenever a new picture should be shown. A present only schedules a repaint:
+// Qt merges the repaints asked for while events are pending and paints after serving queued
+// input, so presents never hold up typing.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+constexpr int screen_picture_width = 560;
+constexpr int screen_picture_height = 216;
+
+class ScreenWidget : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ScreenWidget(QWidget* parent = nullptr);
+
+    const uint32_t* pixels = nullptr;
+    // Key events of the main window arrive here (the widget keeps the focus); Tab included.
+    std::function<void(QKeyEvent*)> on_key_press;
+    std::function<void(QKeyEvent*)> on_key_release;
+    std::function<void()> on_focus_out;
+    int paint_count = 0; // pictures actually painted, for tests and diagnostics
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }
+};
+
+void screen_set_pixels(ScreenWidget& w, const uint32_t* pixels);
+void screen_present(ScreenWidget& w);
+
+// The picture scaled as described above to `target` device pixels (for the paint and tests).
+QImage screen_scaled_image(const uint32_t* pixels, QSize target);

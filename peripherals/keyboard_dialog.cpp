@@ -1,0 +1,121 @@
+#include "peripherals/keyboard_dialog.h"
+
+#include "peripherals/keyboard_simulation.h"
+#include "settings/choose_file.h"
+#include "settings/settings.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W> W* with_id(W* w, const char* id) {
+    w->setObjectName(id);
+    return w;
+}
+
+std::string machine_bytes(const QString& text) {
+    std::string bytes;
+    bytes.reserve(size_t(text.size()));
+    for (QChar c : text) bytes += c.unicode() <= 0xFF ? char(c.unicode()) : '?';
+    return bytes;
+}
+
+} // namespace
+
+KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s)
+    : QDialog(&w), main(w), sim(k), settings(s) {
+    setObjectName("KELVANEKEYBSIMULATION");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    auto m = [&s](int index) { return ui_string(message(s.language, index)); };
+    setWindowTitle(m(120));
+
+    auto* group = with_id(new QGroupBox(m(121), this), "750");
+    auto* browse = with_id(new QPushButton(m(122), group), "751");
+    path = with_id(new QLineEdit(QString::fromStdString(sim.text_file_path), group), "752");
+    auto* gl = new QGridLayout(group);
+    gl->addWidget(browse, 0, 1, Qt::AlignRight);
+    gl->addWidget(path, 1, 0, 1, 2);
+    auto* help = with_id(new QLabel(m(123), this), "753");
+    help->setWordWrap(true);
+    auto* every = with_id(new QRadioButton(m(124), this), "754");
+    auto* lines = with_id(new QRadioButton(m(125), this), "755");
+    auto* quit = with_id(new QPushButton(m(127), this), "2");
+    auto* clipboard = with_id(new QPushButton(m(128), this), "4");
+    auto* file = with_id(new QPushButton(m(129), this), "1");
+    for (QPushButton* b : {browse, quit, clipboard}) b->setAutoDefault(false);
+    file->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(help);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(every);
+    radios->addWidget(lines);
+    layout->addLayout(radios);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(quit, 1);
+    buttons->addWidget(clipboard, 1);
+    buttons->addWidget(file, 1);
+    layout->addLayout(buttons);
+
+    lines->setChecked(true);
+    sim.chars_per_feed = 40;
+    connect(every, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) sim.chars_per_feed = 1;
+    });
+    connect(lines, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) sim.chars_per_feed = 40;
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        std::string chosen;
+        FileChoiceStart start{"", path->text().toStdString(), settings.language};
+        if (choose_file(file_purpose_text, start, chosen, this) == 0) {
+            sim.text_file_path = chosen;
+            path->setText(QString::fromStdString(chosen));
+        }
+    });
+    connect(file, &QPushButton::clicked, this, [this] {
+        sim.text_file_path = path->text().toStdString();
+        keyboard_simulation_start_file(sim, sim.text_file_path);
+    });
+    connect(clipboard, &QPushButton::clicked, this, [this] {
+        const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+        if (offered && !offered->formats().isEmpty() && !offered->hasText()) {
+            show_clipboard_error(main);
+            keyboard_simulation_start_text(sim, {});
+            return;
+        }
+        std::string bytes = offered ? machine_bytes(offered->text()) : std::string();
+        keyboard_simulation_start_text(sim, bytes);
+    });
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    main.actions.at(9101)->setEnabled(false);
+    int em = fontMetrics().averageCharWidth();
+    resize(std::max(sizeHint().width(), 90 * em), sizeHint().height());
+}
+
+KeyboardWindow::~KeyboardWindow() {
+    keyboard_simulation_stop(sim);
+    main.keyboard_window = nullptr;
+    main.actions.at(9101)->setEnabled(true);
+}
+
+void open_keyboard_window(MainWindow& w, KeyboardSimulation& sim, Settings& s) {
+    if (w.keyboard_window) return;
+    auto* k = new KeyboardWindow(w, sim, s);
+    w.keyboard_window = k;
+    k->show();
+}

@@ -1,0 +1,177 @@
+#include "peripherals/tape_dialog.h"
+
+#include "peripherals/tape.h"
+#include "settings/settings.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+QListWidget* line_list(QWidget* parent, const char* id, int lines) {
+    auto* l = new QListWidget(parent);
+    l->setObjectName(id);
+    l->setSelectionMode(QAbstractItemView::NoSelection);
+    l->setFocusPolicy(Qt::NoFocus);
+    int row = l->fontMetrics().lineSpacing() + 2;
+    if (lines == 1) {
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setFixedHeight(row + 2 * l->frameWidth() + 2);
+    } else {
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        l->setMinimumHeight(row * lines + 2 * l->frameWidth());
+    }
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* id, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(id);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+TapeWindow* window_of(MainWindow& w) {
+    return qobject_cast<TapeWindow*>(w.tape_window.data());
+}
+
+void report(TapeWindow& t, const TapeReport& r) {
+    if (r.result != TapeResult::write_back_failed) return;
+    bool french = t.settings.language == 0;
+    MessageBoxText b;
+    b.caption = message(t.settings.language, message_warning_caption);
+    b.text = (french ? std::string("La cassette n'a pas pu être enregistrée dans le fichier\n")
+                     : std::string("The tape could not be saved to the file\n")) +
+             r.path + "\n" + std::strerror(r.error_number) +
+             (french ? "\n\nElle reste chargée." : "\n\nIt stays loaded.");
+    b.icon = BoxIcon::error;
+    if (t.main.show_box)
+        t.main.show_box(b);
+    else
+        show_message_box(b);
+}
+
+} // namespace
+
+TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
+    : QWidget(&w, Qt::Window), main(w), tape(t), settings(s) {
+    setObjectName("KELVANECASSETTE");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(ui_string(message(s.language, 140)));
+
+    name_line = line_list(this, "850", 1);
+    file_list = line_list(this, "851", 6);
+    counter = line_list(this, "853", 1);
+    counter->setFixedWidth(counter->fontMetrics().horizontalAdvance("00000") + 12);
+    protection = new QCheckBox("Protection", this);
+    protection->setObjectName("852");
+    protection->setFocusPolicy(Qt::NoFocus);
+
+    auto* start = button(this, "860", "|<");
+    auto* back = button(this, "863", "<<");
+    auto* forward = button(this, "864", ">>");
+    auto* end = button(this, "861", ">|");
+    auto* unload = button(this, "881", ui_string(message(s.language, 143)));
+    auto* load = button(this, "880", ui_string(message(s.language, 142)));
+    for (QPushButton* b : {start, back, forward, end})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance("<<") + 16);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(name_line);
+    layout->addWidget(file_list, 1);
+    auto* wind = new QHBoxLayout;
+    wind->addStretch();
+    wind->addWidget(start);
+    wind->addWidget(back);
+    wind->addWidget(counter);
+    wind->addWidget(forward);
+    wind->addWidget(end);
+    wind->addStretch();
+    layout->addLayout(wind);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(unload);
+    bottom->addStretch();
+    bottom->addWidget(protection);
+    bottom->addStretch();
+    bottom->addWidget(load);
+    layout->addLayout(bottom);
+
+    auto after = [this] { refresh_status_bar(main); };
+    connect(protection, &QCheckBox::clicked, this, [this, after](bool on) {
+        settings.tape_write_protect = on ? 1 : 0;
+        after();
+    });
+    connect(start, &QPushButton::clicked, this, [this, after] {
+        tape_set_position(tape, 0);
+        after();
+    });
+    connect(end, &QPushButton::clicked, this, [this, after] {
+        tape_set_position(tape, int64_t(tape.length));
+        after();
+    });
+    connect(back, &QPushButton::clicked, this, [this, after] {
+        tape_set_position(tape, int64_t(tape.position) - tape_block_bytes);
+        after();
+    });
+    connect(forward, &QPushButton::clicked, this, [this, after] {
+        tape_set_position(tape, int64_t(tape.position) + tape_block_bytes);
+        after();
+    });
+    connect(load, &QPushButton::clicked, this, [this, after] {
+        report(*this, tape_mount(tape, settings, TapeMount::choose));
+        after();
+    });
+    connect(unload, &QPushButton::clicked, this, [this, after] {
+        report(*this, tape_unload(tape, settings));
+        after();
+    });
+    int em = fontMetrics().averageCharWidth();
+    resize(48 * em, sizeHint().height());
+}
+
+TapeWindow::~TapeWindow() {
+    main.tape_window = nullptr;
+}
+
+void open_tape_window(MainWindow& w, Tape& t, Settings& s) {
+    if (w.tape_window) return;
+    auto* tw = new TapeWindow(w, t, s);
+    w.tape_window = tw;
+    tape_window_refresh_counter(w);
+    tape_window_refresh_file_list(w);
+    tape_window_refresh_protection(w);
+    tw->show();
+}
+
+void tape_window_refresh_counter(MainWindow& w) {
+    TapeWindow* t = window_of(w);
+    if (!t) return;
+    t->counter->clear();
+    t->counter->addItem(QString::asprintf("%04d", int(tape_counter(t->tape))));
+}
+
+void tape_window_refresh_file_list(MainWindow& w) {
+    TapeWindow* t = window_of(w);
+    if (!t) return;
+    t->name_line->clear();
+    t->file_list->clear();
+    t->name_line->addItem(QString::fromStdString(t->tape.name));
+    if (t->settings.tape_write_protect == 1) t->protection->setChecked(true);
+    tape_window_refresh_counter(w);
+    for (const std::string& entry : tape_file_list(t->tape))
+        t->file_list->addItem(ui_string(entry));
+}
+
+void tape_window_refresh_protection(MainWindow& w) {
+    if (TapeWindow* t = window_of(w))
+        t->protection->setChecked(t->settings.tape_write_protect == 1);
+}

@@ -1,0 +1,85 @@
+#include "settings/help_dialogs.h"
+
+#include "data/help/help_texts.h"
+
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* about_label(QWidget* parent, const char* id, const QString& text, Qt::Alignment align) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(id);
+    label->setAlignment(align);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    label->setOpenExternalLinks(true);
+    return label;
+}
+} // namespace
+
+void show_about_box(QWidget* parent, const MessageFn& message, const QString& version) {
+    QDialog box(parent);
+    box.setObjectName("KELVANEABOUT");
+    box.setWindowTitle(message(1));
+    auto* layout = new QVBoxLayout(&box);
+
+    auto* version_group = new QGroupBox(message(2).replace("%s", version), &box);
+    version_group->setObjectName("700");
+    auto* vl = new QVBoxLayout(version_group);
+    vl->addWidget(about_label(version_group, "702", message(3), Qt::AlignHCenter));
+    vl->addWidget(about_label(version_group, "703", message(4), Qt::AlignHCenter));
+    layout->addWidget(version_group);
+
+    auto* licence_group = new QGroupBox(message(5), &box);
+    licence_group->setObjectName("704");
+    auto* ll = new QVBoxLayout(licence_group);
+    ll->addWidget(about_label(licence_group, "705", message(6), Qt::AlignLeft | Qt::AlignTop));
+    layout->addWidget(licence_group, 1);
+
+    auto* ok = new QPushButton("&OK", &box);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+
+    int em = box.fontMetrics().averageCharWidth();
+    box.resize(std::max(box.sizeHint().width(), 70 * em), box.sizeHint().height());
+    box.exec();
+}
+
+HelpWindow* make_help_window(QWidget* parent, const MessageFn& message, int help_page,
+                             int language) {
+    auto* w = new HelpWindow;
+    w->setParent(parent, Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setObjectName("KELVANEHELP");
+    w->setWindowTitle(message(8));
+
+    w->list = new QListWidget(w);
+    w->list->setObjectName("800");
+    w->list->setSelectionMode(QAbstractItemView::NoSelection);
+    w->list->setFocusPolicy(Qt::NoFocus);
+    w->list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    w->list->setUniformItemSizes(true);
+    QFont font = help_page == 1 ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(help_page == 1 ? 13 : 14);
+    w->list->setFont(font);
+
+    QString text = QString::fromUtf8(help_text_for(help_page, language));
+    std::u32string wide = text.toStdU32String();
+    for (const std::u32string& entry : help_entries(wide))
+        w->list->addItem(QString::fromStdU32String(entry));
+
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(w->list);
+    QFontMetrics fm(font);
+    w->resize(fm.horizontalAdvance(QLatin1Char('x')) * 96, fm.lineSpacing() * 34);
+    return w;
+}

@@ -1,0 +1,413 @@
+#include "shell/main_window.h"
+
+#include "debugger/debugger_dialog.h"
+#include "display/screen_widget.h"
+#include "peripherals/keyboard_dialog.h"
+#include "peripherals/tape_dialog.h"
+#include "settings/choose_file.h"
+#include "settings/help_dialogs.h"
+#include "settings/options_dialog.h"
+#include "settings/settings.h"
+#include "shell/status_bar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QEvent::Type warning_event_type = static_cast<QEvent::Type>(QEvent::User + 1);
+
+struct WarningEvent : QEvent {
+    explicit WarningEvent(int i) : QEvent(warning_event_type), index(i) {}
+    int index;
+};
+
+int language_of(const MainWindow& w) {
+    return w.link.settings ? w.link.settings->language : 0;
+}
+
+QString q(std::string_view s) {
+    return ui_string(s);
+}
+
+bool box(MainWindow& w, const MessageBoxText& b) {
+    return w.show_box ? w.show_box(b) : show_message_box(b);
+}
+
+MessageBoxText plain_box(std::string caption, std::string text, BoxIcon icon = BoxIcon::none) {
+    MessageBoxText b;
+    b.caption = std::move(caption);
+    b.text = std::move(text);
+    b.icon = icon;
+    return b;
+}
+
+// Every key event of the window, as `translate_key` wants it.
+HostKey host_key(const QKeyEvent* e) {
+    HostKey k;
+    k.qt_key = e->key();
+    static const bool native = QGuiApplication::platformName() == "xcb" ||
+                               QGuiApplication::platformName().startsWith("wayland");
+    k.native_codes = native;
+    k.scan_code = e->nativeScanCode();
+    k.native_key = e->nativeVirtualKey();
+    Qt::KeyboardModifiers m = e->modifiers();
+    k.shift = m & Qt::ShiftModifier;
+    k.control = m & Qt::ControlModifier;
+    k.alt = m & Qt::AltModifier;
+    k.keypad = m & Qt::KeypadModifier;
+    QString text = e->text();
+    if (!text.isEmpty()) k.text = text.toUcs4().value(0);
+    return k;
+}
+
+void build_menus(MainWindow& w) {
+    QMenuBar* bar = w.menuBar();
+    auto add = [&w](QMenu* menu, int id) {
+        QAction* a = menu->addAction(QString());
+        w.actions[id] = a;
+        QObject::connect(a, &QAction::triggered, &w, [&w, id] { run_command(w, id); });
+        return a;
+    };
+    w.file_menu = bar->addMenu(QString());
+    add(w.file_menu, 9001);
+    w.file_menu->addSeparator();
+    add(w.file_menu, 9010);
+    add(w.file_menu, 9013);
+    w.file_menu->addSeparator();
+    add(w.file_menu, 9020)->setCheckable(true);
+    add(w.file_menu, 9021);
+    add(w.file_menu, 9022);
+    w.file_menu->addSeparator();
+    add(w.file_menu, 9099);
+    for (int id : {9101, 9201}) {
+        QAction* a = bar->addAction(QString());
+        w.actions[id] = a;
+        QObject::connect(a, &QAction::triggered, &w, [&w, id] { run_command(w, id); });
+    }
+    w.help_menu = bar->addMenu(QString());
+    add(w.help_menu, 9301);
+    add(w.help_menu, 9302);
+    add(w.help_menu, 9303);
+}
+
+// Window title and menu labels in the language of start-up; they stay until the next start.
+void set_menu_texts(MainWindow& w) {
+    int language = language_of(w);
+    w.setWindowTitle(q(window_title(language, w.version)));
+    for (const MenuLabel& label : menu_labels) {
+        QString text = q(message(language, label.message));
+        if (label.command != 0)
+            w.actions.at(label.command)->setText(text);
+        else if (label.bar_position == 0)
+            w.file_menu->setTitle(text);
+        else
+            w.help_menu->setTitle(text);
+    }
+}
+
+void open_help(MainWindow& w) {
+    if (w.help_window) return;
+    HelpWindow* h = make_help_window(&w, main_window_messages(w), w.help_page, language_of(w));
+    w.help_window = h;
+    h->show();
+}
+
+void open_options(MainWindow& w) {
+    OptionsHooks hooks;
+    hooks.message = main_window_messages(w);
+    hooks.zoom_from_window = [&w] { zoom_from_window(w); };
+    hooks.size_window_from_zoom = [&w] { size_window_from_zoom(w); };
+    hooks.confirm = [&w](int index) { return confirm_box(w, index); };
+    hooks.hard_reset = [&w] {
+        if (w.link.hard_reset) w.link.hard_reset();
+    };
+    hooks.tape_changed = [&w] {
+        tape_window_refresh_protection(w);
+        refresh_status_bar(w);
+    };
+    run_options_dialog(&w, *w.link.settings, hooks);
+}
+
+void shutdown(MainWindow& w) {
+    w.tick_timer.stop();
+    if (w.link.before_settings_write) w.link.before_settings_write();
+    if (w.link.settings) settings_write(*w.link.settings, w.folder);
+    if (!w.link.tape_write_back) return;
+    TapeSaveResult saved = w.link.tape_write_back();
+    if (saved.ok) return;
+    bool french = language_of(w) == 0;
+    std::string text = (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
+                               : "The tape could not be saved to the file\n") +
+                       saved.path + "\n" + saved.reason +
+                       (french ? "\n\nLes enregistrements faits depuis son chargement sont perdus."
+                               : "\n\nWhat was recorded since it was loaded is lost.");
+    box(w, plain_box(std::string(message(language_of(w), message_warning_caption)), text,
+                     BoxIcon::error));
+}
+
+} // namespace
+
+MainWindow::MainWindow() {
+    setObjectName("kelvane");
+    screen = new ScreenWidget(this);
+    setCentralWidget(screen);
+    status = new StatusBar(this);
+    setStatusBar(status);
+    build_menus(*this);
+    tick_timer.setTimerType(Qt::PreciseTimer);
+    tick_timer.setInterval(78);
+    connect(&tick_timer, &QTimer::timeout, this, [this] {
+        ++tick_count;
+        if (link.tick) link.tick();
+    });
+    screen->on_key_press = [this](QKeyEvent* e) {
+        HostKey k = host_key(e);
+        modifier_key_event(modifiers, k, true);
+        main_window_key_press(*this, k);
+    };
+    screen->on_key_release = [this](QKeyEvent* e) {
+        modifier_key_event(modifiers, host_key(e), false);
+    };
+    screen->on_focus_out = [this] { modifier_reset(modifiers); };
+}
+
+QString main_window_message(const MainWindow& w, int index) {
+    return q(message(language_of(w), index));
+}
+
+MessageFn main_window_messages(const MainWindow& w) {
+    return [&w](int index) { return main_window_message(w, index); };
+}
+
+bool show_message_box(const MessageBoxText& b) {
+    QMessageBox::Icon icon = b.icon == BoxIcon::warning ? QMessageBox::Warning
+                             : b.icon == BoxIcon::error ? QMessageBox::Critical
+                                                        : QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = b.buttons == BoxButtons::ok_cancel
+                                               ? QMessageBox::Ok | QMessageBox::Cancel
+                                               : QMessageBox::Ok;
+    QMessageBox m(icon, q(b.caption), q(b.text), buttons);
+    m.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return m.exec() == QMessageBox::Ok;
+}
+
+void main_window_start(MainWindow& w, const std::string& folder) {
+    w.folder = folder;
+    w.version = version_string();
+    w.first_run = !settings_init(*w.link.settings, w.folder);
+    if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
+    if (w.link.settings_loaded) w.link.settings_loaded();
+    set_menu_texts(w);
+    screen_set_pixels(*w.screen, w.link.pixels);
+    w.show();
+    size_window_from_zoom(w);
+    w.screen->setFocus();
+    w.tick_timer.start();
+    if (w.link.hard_reset) w.link.hard_reset();
+    refresh_status_bar(w);
+}
+
+void set_pause(MainWindow& w, int on) {
+    if (w.debugger_window) return;
+    if (w.link.set_pause) w.link.set_pause(on);
+    else *w.link.paused = on == 1;
+    w.actions.at(9020)->setChecked(*w.link.paused);
+}
+
+void post_warning(MainWindow& w, int index) {
+    QCoreApplication::postEvent(&w, new WarningEvent(index));
+}
+
+void MainWindow::customEvent(QEvent* e) {
+    if (e->type() == warning_event_type) show_warning(*this, static_cast<WarningEvent*>(e)->index);
+}
+
+void show_warning(MainWindow& w, int index) {
+    if (!warning_begin(w.warning)) return;
+    std::optional<IllegalOpcode> opcode;
+    if (index == message_illegal_opcode && w.link.last_illegal_opcode)
+        opcode = w.link.last_illegal_opcode();
+    box(w, warning_box(language_of(w), index, opcode));
+    refresh_status_bar(w);
+    warning_end(w.warning);
+}
+
+void fatal_error(MainWindow& w, int index) {
+    int error_number = errno;
+    box(w, fatal_error_box(language_of(w), index, error_number));
+    QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool confirm_box(MainWindow& w, int index) {
+    bool was_paused = *w.link.paused;
+    set_pause(w, 1);
+    bool ok = box(w, confirm_box_text(language_of(w), index));
+    set_pause(w, was_paused ? 1 : 0);
+    return ok;
+}
+
+void show_clipboard_error(MainWindow& w) {
+    box(w, clipboard_error_box(language_of(w)));
+}
+
+void refresh_status_bar(MainWindow& w) {
+    if (w.full_screen || !w.link.status_texts) return;
+    StatusBarTexts texts = w.link.status_texts();
+    for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
+}
+
+void present_frame(MainWindow& w) {
+    screen_present(*w.screen);
+}
+
+void set_full_screen(MainWindow& w, int on) {
+    if ((on == 1) == w.full_screen) return;
+    w.full_screen = on == 1;
+    if (w.full_screen) {
+        w.menuBar()->hide();
+        w.status->hide();
+        w.showFullScreen();
+    } else {
+        w.menuBar()->show();
+        w.status->show();
+        w.showNormal();
+    }
+    w.screen->setFocus();
+}
+
+WindowMetrics main_window_metrics(const MainWindow& w) {
+    WindowMetrics m;
+    if (QScreen* s = w.screen->screen()) {
+        m.screen_width = s->geometry().width();
+        m.screen_height = s->geometry().height();
+    }
+    m.top_height = w.menuBar()->isVisible() ? w.menuBar()->height() : 0;
+    m.bottom_height = w.status->isVisible() ? w.status->height() : 0;
+    return m;
+}
+
+void size_window_from_zoom(MainWindow& w) {
+    const Settings& s = *w.link.settings;
+    WindowMetrics m = main_window_metrics(w);
+    int picture_width = window_size_from_zoom(m, s.zoom_width_percent, 0).width;
+    // The menu bar wraps when the window is narrow: take its height at the new width.
+    if (!w.menuBar()->isHidden()) {
+        int h = w.menuBar()->heightForWidth(picture_width);
+        m.top_height = h > 0 ? h : w.menuBar()->sizeHint().height();
+    }
+    if (!w.status->isHidden()) m.bottom_height = w.status->sizeHint().height();
+    OuterSize size = window_size_from_zoom(m, s.zoom_width_percent, s.zoom_height_percent);
+    if (w.isMaximized()) w.showNormal();
+    w.resize(size.width, size.height);
+}
+
+void zoom_from_window(MainWindow& w) {
+    Settings& s = *w.link.settings;
+    WindowMetrics m = main_window_metrics(w);
+    OuterSize size{w.width(), w.height()};
+    s.zoom_width_percent = zoom_width_from_window(m, size);
+    s.zoom_height_percent = zoom_height_from_window(m, size);
+}
+
+void quick_screenshot(MainWindow& w) {
+    bool was_paused = *w.link.paused;
+    set_pause(w, 1);
+    int language = language_of(w);
+    std::optional<std::string> path =
+        w.link.free_screenshot_name ? w.link.free_screenshot_name(w.folder) : std::nullopt;
+    MessageBoxText b;
+    if (!path) {
+        b = plain_box(std::string(message(language, 134)), std::string(message(language, 133)));
+    } else if (w.link.write_bmp && w.link.write_bmp(*path)) {
+        b = plain_box(std::string(message(language, 132)), *path);
+    } else {
+        int error_number = errno;
+        b = plain_box(std::string(message(language, 134)),
+                      *path + "\n" + std::strerror(error_number), BoxIcon::error);
+    }
+    if (!w.full_screen) box(w, b);
+    set_pause(w, was_paused ? 1 : 0);
+}
+
+void screenshot_to_file(MainWindow& w) {
+    FileChoiceStart start{w.folder, "kelvane.bmp", language_of(w)};
+    std::string path;
+    if (choose_file(file_purpose_screenshot, start, path) != 0) return;
+    int language = language_of(w);
+    if (w.link.write_bmp && w.link.write_bmp(path)) {
+        box(w, plain_box(std::string(message(language, 132)), path));
+    } else {
+        int error_number = errno;
+        box(w, plain_box(std::string(message(language, 134)),
+                         path + "\n" + std::strerror(error_number), BoxIcon::error));
+    }
+}
+
+void run_command(MainWindow& w, int id) {
+    switch (id) {
+    case 9001:
+        if (w.link.tape) open_tape_window(w, *w.link.tape, *w.link.settings);
+        break;
+    case 9010: screenshot_to_file(w); break;
+    case 9013:
+        if (w.link.keyboard_simulation)
+            open_keyboard_window(w, *w.link.keyboard_simulation, *w.link.settings);
+        break;
+    case 9020:
+        set_pause(w, *w.link.paused ? 0 : 1);
+        w.actions.at(9020)->setChecked(*w.link.paused);
+        break;
+    case 9021:
+        if (w.link.program_reset) w.link.program_reset();
+        break;
+    case 9022:
+        if (w.link.hard_reset) w.link.hard_reset();
+        break;
+    case 9099: QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); break;
+    case 9101:
+        if (!w.keyboard_window) open_options(w);
+        break;
+    case 9201:
+        if (w.link.machine) open_debugger(w, *w.link.machine, *w.link.settings);
+        break;
+    case 9301: show_about_box(&w, main_window_messages(w), q(w.version)); break;
+    case 9302:
+    case 9303:
+        w.help_page = id == 9302 ? 0 : 1;
+        open_help(w);
+        break;
+    default: break;
+    }
+}
+
+void main_window_key_press(MainWindow& w, const HostKey& key) {
+    TranslatedKey t = translate_key(key, w.modifiers, w.link.key_code);
+    if (!t.deliver) return;
+    switch (t.vk) {
+    case vk_pause: set_pause(w, *w.link.paused ? 0 : 1); return;
+    case vk_prior: set_full_screen(w, 1); return;
+    case vk_next: set_full_screen(w, 0); return;
+    case vk_f9: run_command(w, 9201); return;
+    case vk_f12: quick_screenshot(w); return;
+    case vk_scroll:
+        if (w.link.clear_and_present) w.link.clear_and_present();
+        w.screen->repaint();
+        if (w.link.hard_reset) w.link.hard_reset();
+        return;
+    default:
+        if (w.link.press_key) w.link.press_key(t.vk, t.state);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    shutdown(*this);
+    e->accept();
+}

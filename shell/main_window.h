@@ -1,0 +1,148 @@
+// The emulator's one top-level window: menu bar, the emulated screen, the status bar, the
+// 78 ms tick, the pause, the shortcut keys, the menu commands, the message boxes, full screen
+// and screenshots, start-up and shutdown.
+//
+// The window shows the machine and forwards events; every decision about the machine is in
+// the plain C++ it reaches through `ShellLink` (the tick, key presses, resets, the picture,
+// the tape), which `main_window_link_system` fills from a `System`. Tests can fill it too.
+//
+// One thread does everything. Warnings raised inside the emulation are posted to the window
+// as events and shown from the event loop, one at a time: a warning arriving while another is
+// on screen is dropped. The tick keeps running while boxes and modal dialogs are open.
+//
+// Start-up (`main_window_start`): program folder and version, settings (the About box on a
+// first run), menu texts and title, window size from the zoom, the tick, a hard reset, then
+// the window is shown. Shutdown (closing the window): the tick stops, the settings file is
+// written, then the tape is written back; a tape that cannot be saved is named to the user
+// with the reason before the program ends.
+#pragma once
+
+#include "display/window_zoom.h"
+#include "shell/key_translation.h"
+#include "shell/messages.h"
+#include "shell/ui_text.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+struct Settings;
+struct Tape;
+struct KeyboardSimulation;
+struct Machine;
+class ScreenWidget;
+class StatusBar;
+class QAction;
+class QMenu;
+
+// Result of writing the mounted tape back to its file.
+struct TapeSaveResult {
+    bool ok = true;
+    std::string path;   // the file that could not be written
+    std::string reason; // why, in the system's words
+};
+
+// What the window needs of the emulated machine.
+struct ShellLink {
+    Settings* settings = nullptr;
+    Machine* machine = nullptr; // for the debugger
+    Tape* tape = nullptr;       // for the tape unit
+    KeyboardSimulation* keyboard_simulation = nullptr;
+    const uint32_t* pixels = nullptr; // the 560 x 216 picture
+    bool* paused = nullptr;
+    std::function<void()> tick; // one 78 ms tick: typing, a slice, or a present when paused
+    std::function<void(int vk, int state)> press_key;
+    KeyCodeLookup key_code; // the key map, for the translation of printed characters
+    std::function<void()> hard_reset;
+    std::function<void()> program_reset;
+    std::function<void()> clear_and_present; // blank the picture at once
+    std::function<StatusBarTexts()> status_texts;
+    std::function<std::optional<IllegalOpcode>()> last_illegal_opcode;
+    std::function<bool(const std::string& path)> write_bmp;
+    std::function<std::optional<std::string>(const std::string& folder)> free_screenshot_name;
+    std::function<TapeSaveResult()> tape_write_back;
+    std::function<void(int on)> set_pause;              // the machine's pause
+    std::function<void(bool open)> set_debugger_open;   // the debugger owns the pause
+    std::function<void()> settings_loaded;              // start-up, right after the settings
+    std::function<void()> before_settings_write;        // shutdown, e.g. the tape's path
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    MainWindow();
+
+    ShellLink link;
+    std::string folder;  // program folder, ends with "/"
+    std::string version; // 2015.04.07
+    bool first_run = false;
+
+    ScreenWidget* screen = nullptr;
+    StatusBar* status = nullptr;
+    std::map<int, QAction*> actions; // by command id
+    QMenu* file_menu = nullptr;
+    QMenu* help_menu = nullptr;
+    QTimer tick_timer;
+
+    // The modeless dialogs, empty while closed.
+    QPointer<QWidget> tape_window;
+    QPointer<QWidget> keyboard_window;
+    QPointer<QWidget> debugger_window;
+    QPointer<QWidget> help_window;
+    int help_page = 0;
+
+    WarningState warning;
+    bool full_screen = false;
+    ModifierTracker modifiers;
+    int tick_count = 0;
+
+    // Shows every message box of the window; tests replace it to answer boxes themselves.
+    // Returns true for OK.
+    std::function<bool(const MessageBoxText&)> show_box;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    void customEvent(QEvent* e) override;
+};
+
+// The text of a message in the current language.
+QString main_window_message(const MainWindow& w, int index);
+MessageFn main_window_messages(const MainWindow& w);
+
+// Start-up after `link` is filled: settings from `folder`, menus, size, tick, hard reset,
+// then the window is shown.
+void main_window_start(MainWindow& w, const std::string& folder);
+
+void set_pause(MainWindow& w, int on);
+void post_warning(MainWindow& w, int index);
+void show_warning(MainWindow& w, int index);
+void fatal_error(MainWindow& w, int index);
+bool confirm_box(MainWindow& w, int index);
+void show_clipboard_error(MainWindow& w);
+void refresh_status_bar(MainWindow& w);
+void present_frame(MainWindow& w);
+void set_full_screen(MainWindow& w, int on);
+void size_window_from_zoom(MainWindow& w);
+void zoom_from_window(MainWindow& w);
+WindowMetrics main_window_metrics(const MainWindow& w);
+
+void quick_screenshot(MainWindow& w);
+void screenshot_to_file(MainWindow& w);
+
+// A menu command by id (9001 ... 9303); unknown ids are ignored.
+void run_command(MainWindow& w, int id);
+// A key press of the main window: a shortcut, the machine's keyboard, or the window system's.
+void main_window_key_press(MainWindow& w, const HostKey& key);
+
+// Fills `w.link` from `s` and `s.host` from `w`: the desktop program's wiring.
+struct System;
+void main_window_link_system(MainWindow& w, System& s);
+
+// The default `show_box`: an ownerless box on top of every window.
+bool show_message_box(const MessageBoxText& box);

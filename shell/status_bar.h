@@ -1,0 +1,28 @@
+// The main window's status line: four parts whose right edges are at 100, 170 and 430 pixels,
+// the last one reaching the right end. Each part shows one text in a sunken frame, clipped to
+// its part; the parts never make the window wider than the user wants it.
+#pragma once
+
+#include <QStatusBar>
+#include <QString>
+
+#include <array>
+
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+  public:
+    explicit StatusBar(QWidget* parent = nullptr);
+    std::array<QString, 4> parts;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+constexpr int status_part_edges[3] = {100, 170, 430};
+
+void status_bar_set_part(StatusBar& bar, int part, const QString& text);
+// The rectangle of a part inside the bar.
+QRect status_bar_part_rect(const StatusBar& bar, int part);

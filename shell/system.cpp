@@ -1,0 +1,172 @@
+#include "shell/system.h"
+
+#include "core/rom_files.h"
+#include "data/charset/builtin_charset.h"
+#include "rom/firmware.h"
+
+namespace {
+
+System& sys(void* context) {
+    return *static_cast<System*>(context);
+}
+
+void put_char(void* c, uint8_t code) {
+    System& s = sys(c);
+    terminal_put_char(s.terminal, s.frame, s.machine, code);
+}
+uint8_t read_tape(void* c) {
+    return tape_read_byte(sys(c).tape);
+}
+void write_tape(void* c, uint8_t value) {
+    System& s = sys(c);
+    tape_write_byte(s.tape, s.settings, value);
+}
+void rebuild_key_map(void* c) {
+    build_key_map(sys(c).key_map);
+}
+void blink(void* c) {
+    System& s = sys(c);
+    terminal_blink(s.terminal, s.frame, s.machine);
+}
+void reset_terminal(void* c) {
+    System& s = sys(c);
+    terminal_reset(s.terminal, s.frame);
+}
+void present(void* c) {
+    System& s = sys(c);
+    if (s.host.present_frame) s.host.present_frame(s.host.context);
+}
+void status_bar(void* c) {
+    System& s = sys(c);
+    if (s.host.refresh_status_bar) s.host.refresh_status_bar(s.host.context);
+}
+bool is_paused(void* c) {
+    return sys(c).paused;
+}
+void pause(void* c, int on) {
+    system_set_pause(sys(c), on);
+}
+void warn(void* c, int message) {
+    System& s = sys(c);
+    if (s.host.post_warning) s.host.post_warning(s.host.context, message);
+}
+void remount_tape(void* c) {
+    System& s = sys(c);
+    tape_mount(s.tape, s.settings, TapeMount::reload);
+}
+
+// The tape's views go straight to the host's.
+void tape_counter_view(void* c) {
+    System& s = sys(c);
+    if (s.host.refresh_tape_counter) s.host.refresh_tape_counter(s.host.context);
+}
+void tape_list_view(void* c) {
+    System& s = sys(c);
+    if (s.host.refresh_tape_list) s.host.refresh_tape_list(s.host.context);
+}
+void tape_protection_view(void* c) {
+    System& s = sys(c);
+    if (s.host.refresh_tape_protection) s.host.refresh_tape_protection(s.host.context);
+}
+std::optional<std::string> choose_tape(void* c, const std::string& folder) {
+    System& s = sys(c);
+    if (!s.host.choose_tape_path) return std::nullopt;
+    return s.host.choose_tape_path(s.host.context, folder);
+}
+
+const uint8_t* image_or_null(const std::vector<uint8_t>& image) {
+    return image.empty() ? nullptr : image.data();
+}
+
+} // namespace
+
+void system_init(System& s) {
+    MachineDevices& d = s.machine.devices;
+    d.context = &s;
+    d.terminal_put_char = put_char;
+    d.tape_read_byte = read_tape;
+    d.tape_write_byte = write_tape;
+    d.build_key_map = rebuild_key_map;
+    d.terminal_blink = blink;
+    d.terminal_reset = reset_terminal;
+    d.present_frame = present;
+    d.refresh_status_bar = status_bar;
+    d.paused = is_paused;
+    d.set_pause = pause;
+    d.post_warning = warn;
+    d.tape_mount = remount_tape;
+
+    s.machine.roms = {image_or_null(s.roms.basic8), image_or_null(s.roms.monitor),
+                      image_or_null(s.roms.basic14)};
+    s.terminal.charset = image_or_null(s.roms.charset);
+
+    TapeHost& t = s.tape.host;
+    t.context = &s;
+    t.refresh_counter = tape_counter_view;
+    t.refresh_file_list = tape_list_view;
+    t.refresh_protection = tape_protection_view;
+    t.refresh_status_bar = status_bar;
+    t.post_warning = warn;
+    t.choose_tape_path = choose_tape;
+    s.tape.program_folder = s.program_folder;
+    s.tape.folder = s.settings.tape_folder.empty() ? s.program_folder : s.settings.tape_folder;
+    s.tape.name = s.settings.tape_name;
+}
+
+void system_set_pause(System& s, int on) {
+    if (s.debugger_open) return;
+    s.paused = on == 1;
+    if (s.host.pause_changed) s.host.pause_changed(s.host.context, s.paused);
+}
+
+void system_program_reset(System& s) {
+    program_reset(s.machine);
+}
+
+void system_hard_reset(System& s) {
+    hard_reset(s.machine, s.settings.basic_variant, s.settings.ram_option);
+}
+
+void system_tick(System& s) {
+    bool run = keyboard_simulation_tick(s.keyboard_simulation, s.machine);
+    if (!run) return;
+    if (!s.paused)
+        run_slice(s.machine, system_tick_cycles(s.settings),
+                  s.settings.stop_on_invalid_opcode != 0);
+    else
+        present(&s);
+}
+
+void system_press_key(System& s, int virtual_key, int modifier_state) {
+    press_key(s.machine, s.key_map, virtual_key, modifier_state);
+}
+
+void system_store_tape_in_settings(System& s) {
+    s.settings.tape_folder = s.tape.folder;
+    s.settings.tape_name = s.tape.name;
+}
+
+BuiltinImages builtin_images() {
+    BuiltinImages b;
+    b.basic14 = builtin_basic14;
+    b.charset = builtin_charset;
+    return b;
+}
+
+SystemRoms system_find_roms(const std::string& folder, const BuiltinImages& builtin) {
+    SystemRoms roms;
+    auto take = [&](RomFileKind kind, const uint8_t* fallback, std::vector<uint8_t>& out) {
+        RomFile f = rom_file_load(folder, kind);
+        if (f.status == RomFileStatus::loaded) {
+            out = std::move(f.bytes);
+            return;
+        }
+        if (f.status == RomFileStatus::refused) roms.messages.push_back(f.message);
+        if (fallback) out.assign(fallback, fallback + rom_file_size(kind));
+    };
+    take(RomFileKind::basic14, builtin.basic14, roms.basic14);
+    take(RomFileKind::basic8, builtin.basic8, roms.basic8);
+    take(RomFileKind::monitor, builtin.monitor, roms.monitor);
+    take(RomFileKind::charset, builtin.charset, roms.charset);
+    return roms;
+}

@@ -1,0 +1,227 @@
+// The debugger window driven through its controls, on a machine running a small program in
+// RAM (no ROM: the interrupt mask stays set).
+#include "gui_fixture.h"
+
+#include "core/cpu.h"
+#include "debugger/debugger_dialog.h"
+#include "display/screen_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class DebuggerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/";
+        link_fake(window, fake);
+        m = std::make_unique<Machine>();
+        select_configuration(*m, 1, 1);
+        // 0100 JSR $0200 / 0103 LDAA $80 / 0105 INC $0080 / 0108 BRA $0100
+        // 0200 NOP / 0201 RTS
+        const uint8_t program[] = {0xBD, 0x02, 0x00, 0x96, 0x80, 0x7C, 0x00, 0x80, 0x20, 0xF6};
+        std::copy(std::begin(program), std::end(program), m->ram + 0x100);
+        m->ram[0x200] = 0x01;
+        m->ram[0x201] = 0x39;
+        m->regs.pc = 0x100;
+        m->regs.s = 0x7F00;
+        m->regs.cc = 0xD0;
+        m->devices.context = this;
+        m->devices.paused = [](void* c) { return static_cast<DebuggerTest*>(c)->fake.paused; };
+        m->devices.set_pause = [](void* c, int on) {
+            set_pause(static_cast<DebuggerTest*>(c)->window, on);
+        };
+        window.link.machine = m.get();
+        Settings s;
+        ASSERT_TRUE(settings_write(s, folder).ok);
+        main_window_start(window, folder);
+        window.tick_timer.stop(); // the fake machine does not run on its own here
+        record_boxes(window, boxes);
+    }
+    void TearDown() override {
+        if (window.debugger_window) window.debugger_window->close();
+        pump_events();
+        window.close();
+    }
+    DebuggerDialog* open() {
+        send_f9();
+        return qobject_cast<DebuggerDialog*>(window.debugger_window.data());
+    }
+    void send_f9() {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+        QApplication::sendEvent(window.screen, &e);
+    }
+    template <class W = QWidget> W* control(DebuggerDialog* d, int id) {
+        return d->findChild<W*>(QString::number(id));
+    }
+    void click(DebuggerDialog* d, int id) { control<QAbstractButton>(d, id)->click(); }
+    void type(DebuggerDialog* d, int id, const QString& text) {
+        control<QLineEdit>(d, id)->setText(text);
+    }
+    QString first_line(DebuggerDialog* d, int list) {
+        return control<QListWidget>(d, list)->item(0)->text();
+    }
+    // Lets the 100 ms timer run until the free run stops (or a generous bound passes).
+    void run_until_stopped(DebuggerDialog* d) {
+        QElapsedTimer t;
+        t.start();
+        while (d->state.running && t.elapsed() < 10000) QApplication::processEvents();
+        ASSERT_FALSE(d->state.running);
+    }
+
+    QApplication& app = gui_app();
+    QTemporaryDir dir;
+    std::string folder;
+    FakeMachine fake;
+    std::unique_ptr<Machine> m;
+    MainWindow window;
+    BoxRecorder boxes;
+};
+
+TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
+    DebuggerDialog* d = open();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(fake.paused);
+    EXPECT_TRUE(window.actions.at(9020)->isChecked());
+    run_command(window, 9201);
+    send_f9();
+    EXPECT_EQ(window.debugger_window.data(), d) << "one instance";
+    EXPECT_EQ(d->findChildren<QListWidget*>().size(), 4);
+    EXPECT_EQ(d->windowTitle(), " KELVANE - Mise au point");
+    EXPECT_EQ(first_line(d, control_pc_list).left(4), "0100");
+    EXPECT_EQ(control<QLineEdit>(d, control_pc_box)->text(), "0100");
+    EXPECT_EQ(control<QLineEdit>(d, control_flag_digits)->text(), " 0 1 0 0 0 0");
+
+    run_command(window, 9020); // inert while the debugger is open
+    EXPECT_TRUE(fake.paused);
+    d->close();
+    pump_events();
+    EXPECT_FALSE(window.debugger_window);
+    EXPECT_FALSE(fake.paused) << "the machine ran before: it runs again";
+
+    set_pause(window, 1);
+    d = open();
+    d->reject(); // Esc
+    pump_events();
+    EXPECT_FALSE(window.debugger_window);
+    EXPECT_TRUE(fake.paused);
+}
+
+TEST_F(DebuggerTest, StepOverAJsrAndGoToAnAddress) {
+    DebuggerDialog* d = open();
+    click(d, control_exec_check);
+    click(d, control_step_over_radio);
+    click(d, control_exec);
+    run_until_stopped(d);
+    EXPECT_EQ(m->regs.pc, 0x103);
+    EXPECT_TRUE(first_line(d, control_pc_list).startsWith("0103"));
+    EXPECT_TRUE(first_line(d, control_pc_list).contains("LDAA"));
+
+    type(d, control_break_box, "0200");
+    click(d, control_go_radio);
+    click(d, control_exec);
+    run_until_stopped(d);
+    EXPECT_EQ(m->regs.pc, 0x200);
+    EXPECT_EQ(d->settings.debug_break_address, 0x200);
+
+    click(d, control_next_step_radio); // a single step: NOP
+    click(d, control_exec);
+    EXPECT_EQ(m->regs.pc, 0x201);
+    EXPECT_FALSE(d->timer.isActive());
+}
+
+TEST_F(DebuggerTest, AReadBreakpointListsFromTheReadingInstruction) {
+    DebuggerDialog* d = open();
+    type(d, control_break_box, "0080");
+    click(d, control_read_check);
+    click(d, control_go_radio);
+    click(d, control_exec);
+    run_until_stopped(d);
+    EXPECT_EQ(m->regs.pc, 0x105) << "the registers show the state after the read";
+    EXPECT_TRUE(first_line(d, control_pc_list).startsWith("0103"));
+    EXPECT_EQ(control<QLineEdit>(d, control_pc_box)->text(), "0105");
+}
+
+TEST_F(DebuggerTest, RegisterBoxesConfirmAndCancel) {
+    DebuggerDialog* d = open();
+    type(d, control_pc_box, "12345");
+    type(d, control_a_box, "G");
+    type(d, control_x_box, "beef");
+    click(d, control_confirm);
+    EXPECT_EQ(m->regs.pc, 0x1234);
+    EXPECT_EQ(m->regs.a, 0);
+    EXPECT_EQ(m->regs.x, 0xBEEF);
+    EXPECT_TRUE(first_line(d, control_pc_list).startsWith("1234"));
+    type(d, control_b_box, "77");
+    click(d, control_cancel);
+    EXPECT_EQ(control<QLineEdit>(d, control_b_box)->text(), "00");
+}
+
+TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
+    DebuggerDialog* d = open();
+    type(d, control_address_box, "F000");
+    type(d, control_value_box, "AA");
+    click(d, control_modify);
+    EXPECT_EQ(mem_read(*m, 0xF000), 0) << "ROM keeps its byte";
+    EXPECT_EQ(control<QLineEdit>(d, control_address_box)->text(), "f001");
+    EXPECT_EQ(d->settings.debug_dump_address, 0xF001);
+
+    std::string path = folder + "ten.bin";
+    {
+        std::ofstream f(path, std::ios::binary);
+        const char bytes[] = {1, 2, 3, 4, 'H', 'I', 0x21, 0x3C, 9, 10};
+        f.write(bytes, sizeof bytes);
+    }
+    type(d, control_address_box, "7FFC");
+    click(d, control_refresh);
+    on_next_modal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(chooser);
+        chooser->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    click(d, control_load);
+    EXPECT_EQ(m->ram[0x7FFC], 1);
+    EXPECT_EQ(m->ram[0x7FFF], 4);
+    EXPECT_EQ(m->io_page[0], 'H');
+    EXPECT_EQ(m->io_page[5], 10) << "the last of the six bytes landed at $8005";
+    EXPECT_EQ(d->settings.debug_dump_address, 0x7FFC);
+}
+
+TEST_F(DebuggerTest, CopyingTheWholeListingStopsAt3124Lines) {
+    std::fill(m->ram, m->ram + 0x1000, 0x01); // 4096 one-byte NOPs from $0000
+    DebuggerDialog* d = open();
+    type(d, control_address_box, "0000");
+    click(d, control_refresh);
+    auto* listing = control<QListWidget>(d, control_dump_disassembly_list);
+    ASSERT_EQ(listing->count(), 4096);
+    listing->selectAll();
+    emit listing->itemDoubleClicked(listing->item(0));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, " KELVANE - Confirmation");
+    QString text = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(text.count("\r\n"), 3124);
+    EXPECT_EQ(text.size(), 3124 * 32);
+
+    boxes.answer = false; // Cancel leaves the clipboard alone
+    QGuiApplication::clipboard()->setText("kept");
+    emit listing->itemDoubleClicked(listing->item(0));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    auto* ports = control<QListWidget>(d, control_io_list);
+    emit ports->itemDoubleClicked(ports->item(0));
+    EXPECT_EQ(boxes.boxes.size(), 2u) << "the I/O ports list offers no copy";
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+// The main window driven through its real widgets on the offscreen platform, with a machine
+// stand-in behind the link.
+#include "gui_fixture.h"
+
+#include "display/screen_widget.h"
+#include "settings/help_dialogs.h"
+#include "shell/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <fstream>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gui_app();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/";
+        link_fake(window, machine);
+    }
+    // Start-up with a valid settings file already there (no About box).
+    void start_with_settings(int language) {
+        Settings s;
+        s.language = language;
+        ASSERT_TRUE(settings_write(s, folder).ok);
+        main_window_start(window, folder);
+        pump_events();
+    }
+    QApplication& app = gui_app(); // before any widget
+    QTemporaryDir dir;
+    std::string folder;
+    FakeMachine machine;
+    MainWindow window;
+    BoxRecorder boxes;
+};
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void send_key(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {},
+              QEvent::Type type = QEvent::KeyPress) {
+    QKeyEvent e(type, key, mods, text);
+    QApplication::sendEvent(to, &e);
+}
+
+TEST_F(MainWindowTest, FirstRunShowsAboutAndExitWritesTheSettingsFile) {
+    QString about_title, version_line;
+    on_next_modal([&](QWidget* modal) {
+        about_title = modal->objectName();
+        if (auto* group = modal->findChild<QWidget*>("700"))
+            version_line = group->property("title").toString();
+        modal->close();
+    });
+    main_window_start(window, folder);
+    EXPECT_EQ(about_title, "KELVANEABOUT");
+    EXPECT_EQ(version_line, QString("KELVANE - Version ") + QString::fromStdString(window.version));
+    EXPECT_TRUE(window.first_run);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "kelvane.ini")))
+        << "start-up writes no settings file";
+    EXPECT_EQ(machine.hard_resets, 1);
+    EXPECT_TRUE(window.tick_timer.isActive());
+    EXPECT_EQ(window.tick_timer.interval(), 78);
+    EXPECT_EQ(window.tick_timer.timerType(), Qt::PreciseTimer);
+
+    window.close();
+    std::vector<uint8_t> expected = {0x01, 0x00, 0x01, 0x01, 0x03, 0xE8, 0x01, 0x00, 0x64,
+                                     0x00, 0x64, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x00};
+    EXPECT_EQ(file_bytes(folder + "kelvane.ini"), expected);
+    EXPECT_EQ(machine.events, std::vector<std::string>{"tape after settings"});
+    EXPECT_FALSE(window.tick_timer.isActive());
+}
+
+TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
+    struct {
+        int language;
+        const char* title_end;
+        const char* file;
+        const char* exit;
+        const char* settings;
+        const char* help;
+    } cases[] = {{0, " - Emulateur des Marbeck III", "&Fichier", "Quitter", "Paramètres", "&Aide"},
+                 {1, " - Marbeck III emulator", "&File", "Exit", "Settings", "&Help"}};
+    for (auto c : cases) {
+        FakeMachine m;
+        MainWindow w;
+        link_fake(w, m);
+        Settings s;
+        s.language = c.language;
+        ASSERT_TRUE(settings_write(s, folder).ok);
+        main_window_start(w, folder);
+        EXPECT_EQ(w.windowTitle(),
+                  " KELVANE " + QString::fromStdString(w.version) + QString::fromUtf8(c.title_end));
+        EXPECT_EQ(w.file_menu->title(), QString::fromUtf8(c.file));
+        EXPECT_EQ(w.actions.at(9099)->text(), QString::fromUtf8(c.exit));
+        EXPECT_EQ(w.actions.at(9101)->text(), QString::fromUtf8(c.settings));
+        EXPECT_EQ(w.help_menu->title(), QString::fromUtf8(c.help));
+        // The menu bar: File popup, Settings and Debugger as plain items, Help popup.
+        QList<QAction*> bar = w.menuBar()->actions();
+        ASSERT_EQ(bar.size(), 4);
+        EXPECT_EQ(bar[1], w.actions.at(9101));
+        EXPECT_EQ(bar[2], w.actions.at(9201));
+        EXPECT_TRUE(w.actions.at(9020)->isCheckable());
+        w.show_box = [](const MessageBoxText&) { return true; };
+        w.close();
+    }
+}
+
+TEST_F(MainWindowTest, PauseTogglesTheMarkAndIsInertWhileTheDebuggerIsOpen) {
+    start_with_settings(1);
+    QAction* pause = window.actions.at(9020);
+    pause->trigger();
+    EXPECT_TRUE(machine.paused);
+    EXPECT_TRUE(pause->isChecked());
+    send_key(window.screen, Qt::Key_Pause, Qt::NoModifier);
+    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(machine.keys.empty()) << "Pause never reaches the keyboard";
+
+    QWidget debugger;
+    window.debugger_window = &debugger;
+    pause->trigger();
+    send_key(window.screen, Qt::Key_Pause, Qt::NoModifier);
+    send_key(window.screen, Qt::Key_Pause, Qt::NoModifier);
+    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(pause->isChecked());
+}
+
+TEST_F(MainWindowTest, ShiftWithLeftCtrlGivesState5AndOtherKeysGoToTheKeyboard) {
+    start_with_settings(1);
+    send_key(window.screen, Qt::Key_Control, Qt::NoModifier);
+    send_key(window.screen, Qt::Key_Shift, Qt::ControlModifier);
+    send_key(window.screen, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, "\x01");
+    send_key(window.screen, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier, {},
+             QEvent::KeyRelease);
+    send_key(window.screen, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    send_key(window.screen, Qt::Key_X, Qt::AltModifier, "x"); // the window system's
+    std::vector<std::pair<int, int>> expected = {
+        {vk_control, 4}, {vk_shift, 5}, {'A', 5}, {vk_escape, 0}};
+    EXPECT_EQ(machine.keys, expected);
+}
+
+TEST_F(MainWindowTest, ShortcutKeys) {
+    start_with_settings(0);
+    record_boxes(window, boxes);
+
+    send_key(window.screen, Qt::Key_ScrollLock, Qt::NoModifier);
+    EXPECT_EQ(machine.clears, 1);
+    EXPECT_EQ(machine.hard_resets, 2);
+
+    send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
+    send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
+    ASSERT_EQ(machine.bmp_writes.size(), 2u);
+    EXPECT_EQ(machine.bmp_writes[0], folder + "kelvane01.bmp");
+    EXPECT_EQ(machine.bmp_writes[1], folder + "kelvane02.bmp");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].caption, "Nouvelle copie d'écran effectuée");
+    EXPECT_EQ(boxes.boxes[1].text, folder + "kelvane02.bmp");
+    EXPECT_FALSE(machine.paused) << "the pause state comes back after a screenshot";
+
+    machine.bmp_fails = true;
+    send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[2].caption, "Erreur de copie d'écran");
+    EXPECT_NE(boxes.boxes[2].text.find(folder + "kelvane03.bmp"), std::string::npos);
+    machine.bmp_fails = false;
+
+    for (int n = 3; n <= 99; ++n) {
+        QFile f(QString::fromStdString(folder) +
+                QString("kelvane%1.bmp").arg(n, 2, 10, QChar('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
+    ASSERT_EQ(boxes.boxes.size(), 4u);
+    EXPECT_EQ(boxes.boxes[3].caption, "Erreur de copie d'écran");
+    EXPECT_EQ(boxes.boxes[3].text, "Le nombre maximum de copies d'écrans est 99");
+    EXPECT_EQ(machine.bmp_writes.size(), 2u);
+
+    send_key(window.screen, Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_TRUE(window.full_screen);
+    EXPECT_TRUE(window.menuBar()->isHidden());
+    EXPECT_TRUE(window.status->isHidden());
+    send_key(window.screen, Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_TRUE(window.full_screen);
+    QFile::remove(QString::fromStdString(folder + "kelvane50.bmp"));
+    send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
+    EXPECT_EQ(machine.bmp_writes.back(), folder + "kelvane50.bmp");
+    EXPECT_EQ(boxes.boxes.size(), 4u) << "no box in full screen";
+    send_key(window.screen, Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_FALSE(window.full_screen);
+    EXPECT_FALSE(window.menuBar()->isHidden());
+    EXPECT_FALSE(window.status->isHidden());
+    EXPECT_TRUE(machine.keys.empty()) << "shortcuts never reach the keyboard";
+}
+
+TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
+    start_with_settings(1);
+    QStringList shown;
+    std::function<void(QWidget*)> close_box = [&](QWidget* modal) {
+        if (auto* b = qobject_cast<QMessageBox*>(modal))
+            shown << b->windowTitle() + "|" + b->text();
+        pump_events(); // the second warning is delivered while this box is open
+        modal->close();
+    };
+    on_next_modal(close_box);
+    post_warning(window, 28);
+    post_warning(window, 40);
+    pump_events(50);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], " KELVANE - Warning|K7 file open error\n\nIn case of repetitive warning,\n"
+                        "reset emulated computer or modify\noptions settings before clicking OK");
+    EXPECT_FALSE(window.warning.busy);
+    // Once the box is closed, the next warning is shown again.
+    on_next_modal(close_box);
+    post_warning(window, 42);
+    pump_events(50);
+    EXPECT_EQ(shown.size(), 2);
+}
+
+TEST_F(MainWindowTest, ZoomFormulasRoundTripThroughTheWindow) {
+    start_with_settings(1);
+    for (int z : {50, 100, 150, 200}) {
+        machine.settings.zoom_width_percent = z;
+        machine.settings.zoom_height_percent = z;
+        size_window_from_zoom(window);
+        pump_events();
+        EXPECT_EQ(window.screen->size(), QSize(560 * z / 100, 432 * z / 100)) << z;
+        machine.settings.zoom_width_percent = machine.settings.zoom_height_percent = 0;
+        zoom_from_window(window);
+        EXPECT_EQ(machine.settings.zoom_width_percent, z);
+        EXPECT_EQ(machine.settings.zoom_height_percent, z);
+    }
+}
+
+TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
+    start_with_settings(1);
+    EXPECT_EQ(status_bar_part_rect(*window.status, 0).right() + 1, 100);
+    EXPECT_EQ(status_bar_part_rect(*window.status, 1).right() + 1, 170);
+    EXPECT_EQ(status_bar_part_rect(*window.status, 2).right() + 1, 430);
+    EXPECT_EQ(status_bar_part_rect(*window.status, 3).right() + 1,
+              std::max(window.status->width(), 430));
+    EXPECT_EQ(window.status->parts[0], "Marbeck III B");
+
+    run_command(window, 9302);
+    QPointer<QWidget> help = window.help_window;
+    ASSERT_TRUE(help);
+    run_command(window, 9303); // already open: only the page changes
+    EXPECT_EQ(window.help_window, help);
+    EXPECT_EQ(window.help_page, 1);
+    auto* list = help->findChild<QListWidget*>("800");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->item(0)->text(), "    KELVANE - Marbeck III emulator");
+    EXPECT_EQ(list->item(1)->text(), "    " + QString(120, '-'));
+    EXPECT_EQ(help->windowTitle(), " KELVANE - Help");
+    help->resize(500, 300);
+    pump_events();
+    EXPECT_EQ(list->geometry(), help->rect()) << "the list fills the window";
+    help->close();
+    pump_events();
+    EXPECT_FALSE(window.help_window);
+    run_command(window, 9303);
+    ASSERT_TRUE(window.help_window);
+    list = window.help_window->findChild<QListWidget*>("800");
+    EXPECT_TRUE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch());
+    window.help_window->close();
+}
+
+TEST_F(MainWindowTest, ATapeThatCannotBeSavedIsNamedAtExit) {
+    start_with_settings(1);
+    record_boxes(window, boxes);
+    machine.tape_result = {false, "/home/user/k7/game.k7", "Permission denied"};
+    window.close();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find("/home/user/k7/game.k7"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find("Permission denied"), std::string::npos);
+    EXPECT_EQ(machine.events, std::vector<std::string>{"tape after settings"});
+}
+
+} // namespace

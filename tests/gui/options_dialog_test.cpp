@@ -1,0 +1,196 @@
+// The options dialog through its controls.
+#include "gui_fixture.h"
+
+#include "settings/options_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class OptionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gui_app();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/";
+        link_fake(window, machine);
+        Settings s;
+        ASSERT_TRUE(settings_write(s, folder).ok);
+        main_window_start(window, folder);
+        pump_events();
+        record_boxes(window, boxes);
+    }
+    void TearDown() override { window.close(); }
+
+    // Opens the dialog and runs `act` with it; the dialog is closed by `act` or afterwards.
+    void with_dialog(std::function<void(QDialog*)> act) {
+        on_next_modal([act](QWidget* modal) {
+            auto* d = qobject_cast<QDialog*>(modal);
+            ASSERT_TRUE(d);
+            ASSERT_EQ(d->objectName(), "KELVANEOPTIONS");
+            act(d);
+            if (d->isVisible()) d->reject();
+        });
+        run_command(window, 9101);
+    }
+    static void click(QDialog* d, const char* id) {
+        auto* b = d->findChild<QAbstractButton*>(id);
+        ASSERT_TRUE(b) << id;
+        b->click();
+    }
+    static QLineEdit* box(QDialog* d, const char* id) { return d->findChild<QLineEdit*>(id); }
+
+    QApplication& app = gui_app(); // before any widget
+    QTemporaryDir dir;
+    std::string folder;
+    FakeMachine machine;
+    MainWindow window;
+    BoxRecorder boxes;
+};
+
+TEST(ClockButtons, Values) {
+    struct {
+        int button;
+        unsigned value, expected;
+    } cases[] = {{663, 150, 100},   {663, 4000, 2000}, {664, 100, 100},   {664, 0, 100},
+                 {664, 1500, 1499}, {665, 37, 1000},   {666, 9999, 9999}, {666, 99, 100},
+                 {667, 9000, 9999}, {667, 4999, 9998}};
+    for (auto c : cases)
+        EXPECT_EQ(clock_button_value(c.button, c.value), c.expected)
+            << c.button << " on " << c.value;
+}
+
+TEST_F(OptionsTest, ClockButtonsEditTheBoxOnly) {
+    with_dialog([&](QDialog* d) {
+        QLineEdit* clock = box(d, "661");
+        EXPECT_EQ(clock->text(), "1000");
+        clock->setText("150");
+        click(d, "663");
+        EXPECT_EQ(clock->text(), "100");
+        clock->setText("9000");
+        click(d, "667");
+        EXPECT_EQ(clock->text(), "9999");
+        clock->setText(""); // an empty box reads 0
+        click(d, "664");
+        EXPECT_EQ(clock->text(), "100");
+        click(d, "665");
+        EXPECT_EQ(clock->text(), "1000");
+        click(d, "692");
+        EXPECT_EQ(box(d, "687")->text(), "50");
+        EXPECT_EQ(box(d, "690")->text(), "50");
+    });
+    EXPECT_EQ(machine.settings.cpu_khz, 1000) << "Cancel takes nothing";
+    EXPECT_EQ(machine.settings.zoom_width_percent, 100);
+}
+
+TEST_F(OptionsTest, ApplyCorrectsTheClockSilently) {
+    with_dialog([&](QDialog* d) {
+        struct {
+            const char* typed;
+            int taken;
+        } cases[] = {{"50", 100}, {"12000", 9999}, {"", 100}, {"2500", 2500}};
+        for (auto c : cases) {
+            box(d, "661")->setText(c.typed);
+            click(d, "6");
+            EXPECT_EQ(machine.settings.cpu_khz, c.taken) << c.typed;
+            EXPECT_EQ(box(d, "661")->text(), c.typed) << "the box keeps what was typed";
+        }
+        EXPECT_TRUE(d->isVisible()) << "Apply keeps the dialog open";
+    });
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(machine.hard_resets, 1) << "only the start-up reset";
+}
+
+TEST_F(OptionsTest, RamOrBasicChangeIsConfirmedThenHardResets) {
+    bool paused_during_box = false;
+    window.show_box = [&](const MessageBoxText& b) {
+        boxes.boxes.push_back(b);
+        paused_during_box = machine.paused;
+        return boxes.answer;
+    };
+    boxes.answer = false;
+    with_dialog([&](QDialog* d) {
+        click(d, "671"); // 16K
+        click(d, "6");
+        EXPECT_TRUE(d->findChild<QRadioButton*>("671")->isChecked())
+            << "the refused choice stays shown";
+    });
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, " KELVANE - Confirmation");
+    EXPECT_EQ(boxes.boxes[0].text, "Redémarrage nécessaire - Voulez-vous continuer ?");
+    EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::ok_cancel);
+    EXPECT_TRUE(paused_during_box);
+    EXPECT_FALSE(machine.paused);
+    EXPECT_EQ(machine.settings.ram_option, 1);
+    EXPECT_EQ(machine.hard_resets, 1);
+
+    boxes.answer = true;
+    with_dialog([&](QDialog* d) {
+        click(d, "681"); // 8K BASIC
+        click(d, "1");   // OK
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(machine.settings.basic_variant, 0);
+    EXPECT_EQ(machine.settings.ram_option, 1);
+    EXPECT_EQ(machine.hard_resets, 2);
+
+    with_dialog([&](QDialog* d) { click(d, "1"); }); // nothing changed: no question
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(machine.hard_resets, 2);
+}
+
+TEST_F(OptionsTest, RestoreDefaultsThenCancelChangesNothing) {
+    Settings& s = machine.settings;
+    s.language = 1;
+    s.cpu_khz = 2000;
+    s.stop_on_invalid_opcode = 1;
+    s.tape_write_protect = 0;
+    s.ram_option = 0;
+    Settings before = s;
+    with_dialog([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), " KELVANE - Settings");
+        EXPECT_TRUE(d->findChild<QRadioButton*>("671")->isChecked());
+        EXPECT_FALSE(d->findChild<QRadioButton*>("673")->isEnabled());
+        click(d, "4");
+        EXPECT_TRUE(d->findChild<QRadioButton*>("611")->isChecked());
+        EXPECT_TRUE(d->findChild<QRadioButton*>("672")->isChecked());
+        EXPECT_EQ(box(d, "661")->text(), "1000");
+        EXPECT_FALSE(d->findChild<QCheckBox*>("668")->isChecked());
+        EXPECT_TRUE(d->findChild<QCheckBox*>("636")->isChecked());
+        click(d, "2");
+    });
+    EXPECT_EQ(s.language, before.language);
+    EXPECT_EQ(s.cpu_khz, before.cpu_khz);
+    EXPECT_EQ(s.stop_on_invalid_opcode, 1);
+    EXPECT_EQ(s.tape_write_protect, 0);
+    EXPECT_EQ(s.ram_option, 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(OptionsTest, LanguageAppliesToTheDialogAtOnceNotToTheMenus) {
+    with_dialog([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), " KELVANE - Paramètres");
+        click(d, "612");
+        click(d, "6");
+        EXPECT_EQ(d->windowTitle(), " KELVANE - Settings");
+        EXPECT_EQ(d->findChild<QPushButton*>("2")->text(), "Cancel");
+    });
+    EXPECT_EQ(machine.settings.language, 1);
+    EXPECT_EQ(window.actions.at(9099)->text(), "Quitter");
+}
+
+TEST_F(OptionsTest, OpeningTakesTheWindowSizeIntoTheZoomEvenOnCancel) {
+    window.resize(window.width() + 280, window.height());
+    pump_events();
+    with_dialog([&](QDialog* d) { EXPECT_EQ(box(d, "687")->text(), "150"); });
+    EXPECT_EQ(machine.settings.zoom_width_percent, 150);
+    EXPECT_EQ(machine.settings.zoom_height_percent, 100);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// kelvane-run as a script sees it: options, exit statuses, screen text, typing, tape and
+// screenshots, against a small stand-in firmware given as a user's ROM dump.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+class Runner : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("kelvane-run-test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "roms");
+        fs::copy_file(ECHO_ROM, dir / "roms" / "basic14.rom");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+
+    RunResult run(const std::string& args) {
+        RunResult r;
+        std::string cmd = quote(KELVANE_RUN) + " --rom-dir " + quote((dir / "roms").string()) +
+                          " " + args + " 2>" + quote((dir / "stderr").string());
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.err = slurp(dir / "stderr");
+        return r;
+    }
+};
+
+TEST_F(Runner, PrintsTheScreenOfTheBootedFirmware) {
+    RunResult r = run("--cycles 50000 --screen");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "KELVANE TEST ROM");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 16);
+}
+
+TEST_F(Runner, TypesAFileAndStopsWhenTheMachineWaitsAgain) {
+    write("in.txt", "hello\nWORLD\n");
+    RunResult r = run("--type " + quote((dir / "in.txt").string()) + " --until-idle --screen");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "KELVANE TEST ROM\nhello\nWORLD\n" + std::string(13, '\n'));
+}
+
+TEST_F(Runner, UntilTextSaysWhetherTheTextAppeared) {
+    EXPECT_EQ(run("--until-text 'TEST ROM' --cycles 1000000").status, 0);
+    RunResult missing = run("--until-text NOWHERE --cycles 100000");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("NOWHERE"), std::string::npos);
+}
+
+TEST_F(Runner, RecordsOnTheTapeAndWritesItBack) {
+    write("in.txt", "AB");
+    fs::path tape = dir / "new.k7";
+    RunResult r = run("--tape " + quote(tape.string()) + " --type " +
+                      quote((dir / "in.txt").string()) + " --until-idle");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(tape), "AB");
+
+    // Protected: the machine's writes are refused and the file is left as it was.
+    write("in.txt", "CD");
+    r = run("--protect --tape " + quote(tape.string()) + " --type " +
+            quote((dir / "in.txt").string()) + " --until-idle");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(tape), "AB");
+}
+
+TEST_F(Runner, WritesAScreenshot) {
+    RunResult r = run("--cycles 50000 --bmp " + quote((dir / "shot.bmp").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(dir / "shot.bmp"), 967734u);
+    EXPECT_EQ(run("--cycles 1000 --bmp " + quote((dir / "no/such/shot.bmp").string())).status, 2);
+}
+
+TEST_F(Runner, RefusesBadArgumentsAndUnreadableFiles) {
+    for (const char* args : {"--basic 12", "--ram 48", "--cycles 0", "--cycles x", "--khz 50",
+                             "--frobnicate", "--tape", "--type /no/such/file"}) {
+        SCOPED_TRACE(args);
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST_F(Runner, RefusesARomDumpOfTheWrongSize) {
+    write("roms/basic14.rom", "short");
+    RunResult r = run("--cycles 1000 --screen");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("basic14.rom"), std::string::npos) << r.err;
+}
+
+} // namespace
