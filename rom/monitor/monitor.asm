@@ -53,9 +53,11 @@
 ; is $0080-$0081. A BASIC that calls these routines leaves $0080-$009F alone.
 ;
 ; Tape recordings: 40 bytes $00, "TZ", the name, CR, a type byte, then the type's own data.
-; A memory recording has type $4D ("M"), then the start address and the length (words, high
-; byte first), a header check (the low byte of the sum of the type and these four bytes), the
-; data, and a data check (the sum of the data bytes, a word, high byte first).
+; A memory recording has type $CD, then the start address and the length (words, high byte
+; first), a header check (the low byte of the sum of the type and these four bytes), the
+; data, and a data check (the sum of the data bytes, a word, high byte first). A BASIC
+; recording begins with the program's length, high byte first: its "type" is below $80, so
+; the two kinds are never taken for each other.
 ;
 ; RAM: $0080-$009F routines and tick counter, $00A0-$00AF command state, $00B0-$00D7 the
 ; command line, the stack from $00FF down.
@@ -109,7 +111,7 @@ esc      = $1B
 bs       = $08
 ctrl_z   = $1A
 ff       = $0C
-type_mem = 'M'
+type_mem = $CD                  ; memory recordings; BASIC programs start below $80
 zero_limit = $4000              ; zero bytes in a row that mean the tape has ended
 
 ; --- Entry points -------------------------------------------------------------------------

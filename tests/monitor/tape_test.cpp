@@ -20,14 +20,16 @@ Bytes header(const std::string& name, uint8_t type) {
     return b;
 }
 
-// A memory recording as the monitor writes it: header, type "M", start, length, their check,
-// the data and the sum of the data.
+constexpr uint8_t memory_type = 0xCD;
+
+// A memory recording as the monitor writes it: header, type, start, length, their check, the
+// data and the sum of the data.
 Bytes memory_recording(const std::string& name, uint16_t start, const Bytes& data) {
-    Bytes b = header(name, 'M');
+    Bytes b = header(name, memory_type);
     auto len = static_cast<uint16_t>(data.size());
     Bytes fields{uint8_t(start >> 8), uint8_t(start), uint8_t(len >> 8), uint8_t(len)};
     b.insert(b.end(), fields.begin(), fields.end());
-    uint8_t check = 'M';
+    uint8_t check = memory_type;
     for (uint8_t f : fields) check = uint8_t(check + f);
     b.push_back(check);
     unsigned sum = 0;
@@ -85,10 +87,31 @@ TEST(MonitorTape, NamesAreCutToFiveCharacters) {
     EXPECT_EQ(rig.m.ram[0x0300], 0x42);
 }
 
-// A recording of another type (the BASIC's), two memory recordings, a "TZ" inside data.
+// A BASIC recording as the BASIC writes it: header, the program's length, high byte first,
+// the program and the sum of the length and program bytes.
+Bytes basic_recording(const std::string& name, const Bytes& program) {
+    Bytes b(40, 0x00);
+    b.push_back('T');
+    b.push_back('Z');
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0x0D);
+    auto len = static_cast<uint16_t>(program.size());
+    b.push_back(uint8_t(len >> 8));
+    b.push_back(uint8_t(len));
+    unsigned sum = (len >> 8) + (len & 0xFF);
+    for (uint8_t p : program) sum += p;
+    b.insert(b.end(), program.begin(), program.end());
+    b.push_back(uint8_t(sum >> 8));
+    b.push_back(uint8_t(sum));
+    return b;
+}
+
+// A BASIC recording with a "TZ" in its program, two memory recordings, the first with a
+// whole header inside its data.
 Bytes mixed_tape() {
-    Bytes basic = header("PROG", 'B') + Bytes{1, 2, 'T', 'Z', 'X', 'Y', 'Z', '1', '2', '3', 9};
-    return basic + memory_recording("AAA", 0x0200, {0x11, 'T', 'Z', 'B', 'B', 'B', 0x0D, 'M'}) +
+    Bytes basic = basic_recording("PROG", {0x42, 0x0A, 0, 'T', 'Z', 'X', 'Y', 'Z', '1', '2', 0});
+    return basic +
+           memory_recording("AAA", 0x0200, {0x11, 'T', 'Z', 'B', 'B', 'B', 0x0D, memory_type}) +
            memory_recording("BBB", 0x0210, {0x21, 0x22, 0x23, 0x24});
 }
 
