@@ -44,3 +44,42 @@ start   ldaa    #'A'
         staa    $030F
         rts
 text    asc     " OK\0"
+
+; At $0280: a recording header and one byte, then back to the prompt through MONITOR.
+writehdr = $F818
+findhdr  = $F81B
+tapeout  = $F812
+tapein   = $F815
+monitor  = $F803
+
+        * = $0280
+        code
+        ldx     #name1
+        ldaa    #$01
+        jsr     writehdr
+        ldaa    #$55
+        jsr     tapeout
+        jmp     monitor
+name1   asc     "AB CD\0"
+
+; At $02A0: finds that recording and reads its byte, then looks for one that is not there.
+        * = $02A0
+        code
+        ldx     #name2
+        clra                    ; any type
+        jsr     findhdr
+        staa    $0310
+        tpa
+        staa    $0311
+        stx     $0312
+        jsr     tapein
+        staa    $0314
+        ldx     #name3
+        ldaa    #$01
+        jsr     findhdr
+        staa    $0315
+        tpa
+        staa    $0316
+        rts
+name2   asc     "AB\0"
+name3   asc     "ZZ\0"

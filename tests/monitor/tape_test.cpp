@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+extern const unsigned char monitor_calls_program[256];
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -200,6 +202,29 @@ TEST(MonitorTape, ALoadIntoTheMonitorsRamIsRefused) {
     EXPECT_EQ(rig.command("L"), "SEARCHING\nFOUND LOW\nRESERVED\n>");
     EXPECT_EQ(rig.m.ram[0x0040], 0x00);
     EXPECT_EQ(rig.command("E 0200 42"), ">"); // the monitor goes on
+}
+
+TEST(MonitorTape, TheTapeEntryPoints) {
+    TapeFolder folder;
+    MonitorRig rig;
+    rig.mount(folder.file("calls.k7"));
+    std::copy(monitor_calls_program, monitor_calls_program + 256, rig.m.ram + 0x0200);
+    EXPECT_EQ(rig.command("G 0280"), "\n>"); // WRITEHDR, TAPEOUT, then MONITOR
+    EXPECT_EQ(rig.tape.length, 40u + 7u);
+    Bytes expected = Bytes(40, 0) + Bytes{'T', 'Z', 'A', 'B', 0x0D, 0x01, 0x55};
+    EXPECT_EQ(Bytes(rig.tape.data.get(), rig.tape.data.get() + rig.tape.length), expected);
+
+    tape_set_position(rig.tape, 0);
+    EXPECT_EQ(rig.command("G 02A0"), "\n>");
+    const uint8_t* r = rig.m.ram + 0x0310;
+    EXPECT_EQ(r[0], 0x01); // FINDHDR: the type, C=0, X at the name found
+    EXPECT_EQ(r[1] & cc_c, 0);
+    int name = r[2] << 8 | r[3];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.m.ram) + name, 3),
+              std::string("AB\0", 3));
+    EXPECT_EQ(r[4], 0x55); // TAPEIN after the header
+    EXPECT_EQ(r[5], 0x01); // nothing more: end of tape, C=1
+    EXPECT_EQ(r[6] & cc_c, cc_c);
 }
 
 } // namespace
