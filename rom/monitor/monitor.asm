@@ -23,7 +23,7 @@
 ;                   other recordings are reported "SKIP name"; Esc abandons the search
 ;   H               lists the commands
 ; Errors: "WHAT?" (unknown command or bad argument), "BAD RANGE" (TO before FROM, or all of
-; memory), "RESERVED" (the range touches the monitor's RAM at $0080-$00FF), "CHECK ERROR",
+; memory), "RESERVED" (the range touches the monitor's RAM at $0080-$01FF), "CHECK ERROR",
 ; "END OF TAPE", "BREAK" (Esc).
 ;
 ; Entry points for the BASIC and for programs (JSR to them):
@@ -49,8 +49,8 @@
 ;   $F830           the key wait: the instruction there tests bit 7 of $8007 and loops; the
 ;                   one at $F835 loads $8006 and goes on as when a key is seen. Every key the
 ;                   monitor waits for goes through it, so typed text can be fed there.
-; WRITEHDR, FINDHDR and the memory recordings use A, B, X and $0080-$009F; the tick counter
-; is $0080-$0081. A BASIC that calls these routines leaves $0080-$009F alone.
+; WRITEHDR and FINDHDR use A, B and X. The monitor keeps the tick counter ($00D4-$00D5), a
+; key latch and the tape routines' state in $00D4-$00EF: a BASIC leaves that alone.
 ;
 ; Tape recordings: 40 bytes $00, "TZ", the name, CR, a type byte, then the type's own data.
 ; A memory recording has type $CD, then the start address and the length (words, high byte
@@ -59,40 +59,44 @@
 ; recording begins with the program's length, high byte first: its "type" is below $80, so
 ; the two kinds are never taken for each other.
 ;
-; RAM: $0080-$009F routines and tick counter, $00A0-$00AF command state, $00B0-$00D7 the
-; command line, the stack from $00FF down.
+; RAM: $00D4-$00EF always (see above); while the prompt runs also $0080-$0091, the command
+; line at $0100-$0127 and the stack from $01FF down. Programs started with G get that stack.
 
         cpu     6803
 
 ; --- RAM ----------------------------------------------------------------------------------
-ticks   = $80                   ; word, +1 at every frame interrupt
-tsum    = $82                   ; data check being built
-zrun    = $84                   ; zero bytes in a row during a search
-tname   = $86                   ; name found on tape: up to 5 characters, $00 (6 bytes)
-wname   = $8C                   ; name searched for: up to 5 characters, $00 (6 bytes)
-ttype   = $92                   ; type searched for
-tstart  = $94                   ; memory recording: start
-tlen    = $96                   ;   length
-tend    = $98                   ;   last address
-tnptr   = $9A                   ; scratch pointer of the tape routines
-keylatch = $9C                  ; a key taken from $8007 before an output strobe, or $00
+; Kept while the BASIC runs (the frame tick, the key latch, the tape routines' state), in a
+; part of page 0 that the BASIC leaves free:
+ticks   = $D4                   ; word, +1 at every frame interrupt
+keylatch = $D6                  ; a key taken from $8007 before an output strobe, or $00
+tsum    = $D7                   ; data check being built
+zrun    = $D9                   ; zero bytes in a row during a search
+tname   = $DB                   ; name found on tape: up to 5 characters, $00 (6 bytes)
+wname   = $E1                   ; name searched for: up to 5 characters, $00 (6 bytes)
+ttype   = $E7                   ; type searched for
+tstart  = $E8                   ; memory recording: start
+tlen    = $EA                   ;   length
+tend    = $EC                   ;   last address
+tnptr   = $EE                   ; the name of a save or load
 
-ptr     = $A0                   ; parse position in the command line
-addr1   = $A2
-addr2   = $A4
-val     = $A6
-dnext   = $A8                   ; where D alone goes on
-stkbase = $AA                   ; the prompt's stack pointer: below an SWI's frame after one
-swiflag = $AC                   ; 1 while the last SWI can be continued
-count   = $AD
-rest    = $AE                   ; word: bytes left to dump after this line, minus one
-
-line    = $B0                   ; command line, $00-ended
+; Used only while the prompt runs, where the BASIC keeps nothing between two of its lines
+; (the end of the number-to-text buffer, the string collector's scratch, the line buffer and
+; the processor stack):
+ptr     = $80                   ; parse position in the command line
+addr1   = $82
+addr2   = $84
+val     = $86
+dnext   = $88                   ; where D alone goes on
+stkbase = $8A                   ; the prompt's stack pointer: below an SWI's frame after one
+swiflag = $8C                   ; 1 while the last SWI can be continued
+count   = $8D
+rest    = $8E                   ; word: bytes left to dump after this line, minus one
+line    = $0100                 ; command line, $00-ended
 linemax = 40
-stacktop = $FF
+stacktop = $01FF
 
 reserved_lo = $0080             ; the monitor's RAM, kept out of fills, loads and changes
-reserved_hi = $00FF
+reserved_hi = $01FF
 
 ; --- I/O ----------------------------------------------------------------------------------
 chardata = $8004
@@ -183,18 +187,19 @@ chkkey  ldaa    keylatch
 
 ; --- Output -------------------------------------------------------------------------------
 ; Every strobe clears $8007: a key waiting there is kept in keylatch first, for getkey and
-; chkkey, so that a key pressed during output (Esc in a long dump) is not lost.
+; chkkey, so that a key pressed during output (Esc in a long dump) is not lost. Only a key
+; that comes in the few cycles between that test and the strobe is.
         code
-putc    tst     keystat
+putc    staa    chardata
+        pshb
+        ldab    #$3C
+        tst     keystat         ; as near the strobe as can be
         bpl     .out
         psha
         ldaa    keydata
         staa    keylatch
         pula
-.out    staa    chardata
-        pshb
-        ldab    #$3C
-        stab    charctl
+.out    stab    charctl
         ldab    #4
 .wait   decb
         bne     .wait
@@ -1009,7 +1014,7 @@ cold    lds     #stacktop
         ldx     #stacktop
         stx     stkbase
         clr     swiflag
-        ldx     #$0100
+        ldx     #$0200
         stx     dnext
         ldaa    #ff
         jsr     putc

@@ -10,4 +10,4 @@ extern const unsigned char builtin_monitor[2048];
 constexpr uint16_t monitor_base = 0xF800;
 constexpr uint16_t monitor_key_wait_address = 0xF830;     // tests bit 7 of $8007 and loops
 constexpr uint16_t monitor_key_read_address = 0xF835;     // loads $8006, as when a key is seen
-constexpr uint16_t monitor_tick_counter_address = 0x0080; // word, high byte first
+constexpr uint16_t monitor_tick_counter_address = 0x00D4; // word, high byte first
