@@ -63,12 +63,12 @@
 ; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
 ; 2E-10 times the size of the argument.
 ;
-; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat): fp_add 230-420,
-; fp_mul 750 (about 450 when one side is a small integer), fp_div 1,800-2,000 (970 by a
-; small integer), fp_cmp 60, fp_int 570,
-; fp_to_string 1,700 for an integer, 4,000-7,000 otherwise, fp_from_string 1,900 for "12345",
-; 5,100 for "3.14159265", SQR 6,800, SIN 10,600, COS 11,100, TAN 23,800, ATN 13,000,
-; LOG 12,100, EXP 15,600, 1.5^2.5 29,000, 1.5^10 3,600, RND 700.
+; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
+;   fp_add 230-420, fp_mul 760 (about 450 when one side is a small integer), fp_div 1,800-2,000
+;   (970 by a small integer), fp_cmp 60, fp_int 570, fp_to_int16 380, fp_to_string 1,700 for
+;   an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
+;   "3.14159265", SQR 6,000, SIN 10,300, COS 10,900, TAN 23,300, ATN 11,400, LOG 9,900,
+;   EXP 15,000, 1.5^10 3,700, 1.5^2.5 26,600, RND 700.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
@@ -1789,20 +1789,18 @@ fpi_p_sin    db 5
              db $86,$A5,$5D,$E7,$29 ; x^1  -41.3417021185
              db $83,$49,$0F,$DA,$A2 ; x^0  6.28318530694
 ; atn(x) = x * P(x*x) for |x| <= tan(pi/12)
-fpi_p_atn    db 5
-             db $7D,$9B,$DC,$09,$F7 ; x^5  -0.0761032846931
-             db $7D,$61,$32,$4E,$C1 ; x^4  0.109959235444
-             db $7E,$92,$3E,$19,$08 ; x^3  -0.142815009225
-             db $7E,$4C,$CC,$9D,$A8 ; x^2  0.199999297503
-             db $7F,$AA,$AA,$AA,$86 ; x^1  -0.333333329065
-             db $81,$00,$00,$00,$00 ; x^0  1
+fpi_p_atn    db 4
+             db $7D,$45,$2E,$10,$E1 ; x^4  0.0962792700448
+             db $7E,$91,$5C,$62,$56 ; x^3  -0.141953979968
+             db $7E,$4C,$C6,$D0,$44 ; x^2  0.199977163458
+             db $7F,$AA,$AA,$A3,$D5 ; x^1  -0.333333129645
+             db $80,$7F,$FF,$FF,$FF ; x^0  0.999999999767
 ; ln(m) = u * P(u*u), u = (m-1)/(m+1), for sqrt(1/2) <= m <= sqrt(2)
-fpi_p_log    db 4
-             db $7E,$71,$D4,$DF,$5A ; x^4  0.236163606518
-             db $7F,$12,$19,$76,$43 ; x^3  0.285350509337
-             db $7F,$4C,$CD,$4D,$E0 ; x^2  0.400003846735
-             db $80,$2A,$AA,$AA,$6E ; x^1  0.666666652542
-             db $82,$00,$00,$00,$00 ; x^0  2
+fpi_p_log    db 3
+             db $7F,$19,$36,$7F,$40 ; x^3  0.29924390465
+             db $7F,$4C,$AB,$D6,$09 ; x^2  0.39974850521
+             db $80,$2A,$AA,$C3,$9C ; x^1  0.666668153368
+             db $81,$7F,$FF,$FF,$FD ; x^0  1.9999999986
 ; e^r = P(r) for |r| <= ln(2)/2
 fpi_p_exp    db 7
              db $74,$50,$BF,$02,$58 ; x^7  0.000199075822366
