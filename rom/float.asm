@@ -58,8 +58,9 @@
 ;
 ; Accuracy: + - * / are rounded to nearest (within half a unit of the 32-bit mantissa);
 ; integers up to 2^32 stay exact, and so do integer powers that fit (2^10 = 1024), SQR of a
-; square (SQR(16) = 4), INT. Text conversions are exact for integers below 10^9; for the rest
-; within a unit of the last place (scaling by powers beyond 10^13 takes two roundings). The
+; square (SQR(16) = 4), INT. Text conversions are exact for integers below 10^9, and correctly
+; rounded where one power of ten up to 10^13 does the scaling; beyond, within two units of the
+; last place (each further power of ten rounds once more). The
 ; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
 ; 2E-10 times the size of the argument.
 ;
