@@ -38,7 +38,7 @@ class Fp : public ::testing::Test {
     }
 };
 
-// --- Moving numbers ---------------------------------------------------------------------------
+// --- Moving numbers --------------------------------------------------------------------------
 
 TEST_F(Fp, LoadAndStoreKeepEveryBitAndTheSign) {
     const double values[] = {1, -1, 0.5, 3.14159265358979, -123456789, 1e38, -1e-38, 1e-20};
@@ -68,7 +68,7 @@ TEST_F(Fp, ZeroIsStoredAsFiveZeroBytesWhateverItsMantissa) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rig.ram(static_cast<uint16_t>(0x300 + i)), 0) << i;
 }
 
-// --- The four operations -------------------------------------------------------------------------
+// --- The four operations ---------------------------------------------------------------------
 
 TEST_F(Fp, ExactResultsStayExact) {
     struct Case {
@@ -204,7 +204,7 @@ TEST_F(Fp, OverflowUnderflowAndDivisionByZero) {
     EXPECT_EQ(rig.binary("fp_sub", 1e-38, 0.99e-38), 0) << "below the smallest number";
 }
 
-// --- Comparison and sign ------------------------------------------------------------------------
+// --- Comparison and sign ---------------------------------------------------------------------
 
 TEST_F(Fp, CompareArgWithFac) {
     struct Case {
@@ -242,8 +242,7 @@ TEST_F(Fp, SignTestNegateAbsAndSgn) {
     EXPECT_EQ(rig.ram(fprig::fac_sign), 0) << "no negative zero";
 }
 
-// --- Integers
-// -------------------------------------------------------------------------------------
+// --- Integers --------------------------------------------------------------------------------
 
 TEST_F(Fp, IntRoundsDown) {
     struct Case {
@@ -340,8 +339,7 @@ TEST_F(Fp, FromIntegers) {
     }
 }
 
-// --- Text
-// -------------------------------------------------------------------------------------------
+// --- Text ------------------------------------------------------------------------------------
 
 TEST_F(Fp, PrintsTheClassicWay) {
     struct Case {
@@ -468,8 +466,7 @@ TEST_F(Fp, PrintedNumbersReadBackToThemselves) {
         EXPECT_EQ(rig.print(back), text) << v;
     }
 }
-// --- Functions
-// ------------------------------------------------------------------------------------
+// --- Functions -------------------------------------------------------------------------------
 
 // Each function against the host on the packed argument: within `rel` of the result, or of
 // `scale` where the result is near zero (SIN(PI) is as good as PI's own rounding).
@@ -674,7 +671,7 @@ TEST_F(Fp, RandomNumbers) {
     EXPECT_NE(rig.unary("fp_rnd", 1), a[1]);
 }
 
-// --- The package's use of the machine ---------------------------------------------------------
+// --- The package's use of the machine --------------------------------------------------------
 
 // Every routine keeps to its zero page ($40-$8F) and a shallow stack, and returns with the
 // stack pointer where it was.
