@@ -66,7 +66,7 @@
 ;
 ; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
 ;   fp_add 230-420, fp_mul 760 (about 450 when one side is a small integer), fp_div 1,800-2,000
-;   (970 by a small integer), fp_cmp 60, fp_int 570, fp_to_int16 380, fp_to_string 1,700 for
+;   (970 by a small integer), fp_cmp 60, fp_int 570, fp_to_int16 120-250, fp_to_string 1,700 for
 ;   an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
 ;   "3.14159265", SQR 6,000, SIN 10,300, COS 10,900, TAN 23,300, ATN 11,400, LOG 9,900,
 ;   EXP 15,000, 1.5^10 3,700, 1.5^2.5 26,600, RND 700.
@@ -846,13 +846,35 @@ fp_to_int16 ldaa    fp_fac
         beq     .zero
         cmpa    #$90
         bhi     .fc
-        jsr     fpi_trunc
-        ldd     fpi_w+2
+        cmpa    #$81
+        bcc     .one
+        ldd     #0              ; |x| < 1: 0, or -1 below zero
         tst     fp_fac_sign
         bpl     .r
-        tst     fpi_cnt2
+        ldd     #$FFFF
+        rts
+.one    ldab    #$90
+        subb    fp_fac
+        stab    fpi_cnt         ; places to shift the top two mantissa bytes
+        ldx     #0              ; counts the one bits shifted out
+        ldd     fp_fac+1
+        tst     fpi_cnt
+        beq     .int
+.shift  lsrd
+        bcc     .next
+        inx
+.next   dec     fpi_cnt
+        bne     .shift
+.int    tst     fp_fac_sign
+        bpl     .r
+        ; negative with a fraction (bits shifted out or in the low bytes): one further down
+        cpx     #0
+        bne     .frac
+        tst     fp_fac+3
+        bne     .frac
+        tst     fp_fac+4
         beq     .whole
-        addd    #1
+.frac   addd    #1
         bcs     .fc
 .whole  subd    #$8001
         bcc     .fc

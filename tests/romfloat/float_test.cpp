@@ -288,6 +288,9 @@ TEST_F(Fp, ToInt16TakesTheFloorAndTheUnsignedUpperHalf) {
         {1e10, -1},
         {-1e10, -1},
         {1234.5, 1234},
+        {1e-30, 0},
+        {-1e-30, 0xFFFF},
+        {0.999, 0},
     };
     for (const auto& c : cases) {
         rig.set_fac(c.v);
