@@ -66,7 +66,7 @@
 ;
 ; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
 ;   fp_add 230-420, fp_mul 760 (about 450 when one side is a small integer), fp_div 1,800-2,000
-;   (970 by a small integer), fp_cmp 60, fp_int 570, fp_to_int16 120-250, fp_to_string 1,700 for
+;   (970 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250, fp_to_string 1,700 for
 ;   an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
 ;   "3.14159265", SQR 6,000, SIN 10,300, COS 10,900, TAN 23,300, ATN 11,400, LOG 9,900,
 ;   EXP 15,000, 1.5^10 3,700, 1.5^2.5 26,600, RND 700.
@@ -808,36 +808,66 @@ fpi_trunc ldd     fp_fac+1
         rts
 
         code
-; fpi_from_w: FAC = the 32-bit integer in fpi_w .. fpi_w+3 with FAC's sign. Clobbers A, B, X.
-fpi_from_w ldd     fpi_w
-        std     fp_fac+1
-        ldd     fpi_w+2
-        std     fp_fac+3
-        clr     fp_fac_ext
-        ldd     #$A0
-        std     fpi_e
-        jmp     fpi_finish
-
-        code
-; fp_int: FAC = INT(FAC), the largest integer not above it. Clobbers A, B, X.
+; fp_int: FAC = INT(FAC), the largest integer not above it: the fraction bits are cleared in
+; place, and a negative number that had some goes one further down. Clobbers A, B, X.
 fp_int  ldaa    fp_fac
         beq     .r
         cmpa    #$A0
         bcc     .r
-        jsr     fpi_trunc
+        cmpa    #$81
+        bcc     .frac
+        tst     fp_fac_sign     ; |x| < 1: 0, or -1 below zero
+        bmi     .m1
+        jmp     fpi_zero
+.m1     ldx     #fp_const_one
+        jsr     fp_load_fac
+        com     fp_fac_sign
+        rts
+.frac   ldab    #$A0
+        subb    fp_fac          ; fraction bits, 1 .. 31
+        ldx     #fp_fac+4
+        clr     fpi_cnt2        ; the fraction bits seen
+.byte   cmpb    #8
+        bcs     .part
+        ldaa    0,x
+        oraa    fpi_cnt2
+        staa    fpi_cnt2
+        clr     0,x
+        dex
+        subb    #8
+        bra     .byte
+.part   pshx
+        ldx     #fpi_masks
+        abx
+        ldaa    0,x
+        pulx
+        staa    fpi_acc         ; the integer bits of this byte
+        coma
+        anda    0,x
+        oraa    fpi_cnt2
+        staa    fpi_cnt2
+        ldaa    0,x
+        anda    fpi_acc
+        staa    0,x
         tst     fp_fac_sign
-        bpl     fpi_from_w
-        tsta
-        beq     fpi_from_w
-        ldd     fpi_w+2
-        addd    #1
-        std     fpi_w+2
-        ldd     fpi_w
-        adcb    #0
-        adca    #0
-        std     fpi_w
-        bra     fpi_from_w
+        bpl     .r
+        tst     fpi_cnt2
+        beq     .r
+        ldaa    fpi_acc
+        nega                    ; one unit of the integer's last place
+.inc    adda    0,x
+        staa    0,x
+        bcc     .r
+        ldaa    #1
+        dex
+        cpx     #fp_fac
+        bne     .inc
+        ldaa    #$80            ; carried out of the mantissa: the next power of two
+        staa    fp_fac+1
+        inc     fp_fac
 .r      rts
+
+fpi_masks db    $FF,$FE,$FC,$F8,$F0,$E0,$C0,$80
 
         code
 ; fp_to_int16: D = INT(FAC) as a 16-bit pattern; INT(FAC) must lie in -32768..65535, else
