@@ -1032,8 +1032,7 @@ cold    lds     #stacktop
         jsr     putln
         jmp     prompt
 
-; --- Messages -----------------------------------------------------------------------------
-; --- Help ---------------------------------------------------------------------------------
+; --- Help, the command table and the messages (beside the reset code, where there is room)
         code
 cmd_h   jsr     endline
         ldx     #msg_help
@@ -1064,6 +1063,7 @@ commands db     'B'
         dw      cmd_h
         db      0
 
+; "Marbeck" with the machine's lower-case codes ($C1-$DA).
 msg_banner db      'M','a'+$60,'r'+$60,'b'+$60,'e'+$60,'c'+$60,'k'+$60
         asc     " III  KELVANE MONITOR\0"
 msg_ram16 asc   "16K RAM\0"
