@@ -218,6 +218,7 @@ fpi_swap ldd     fp_fac
 ; rounds, and stores the exponent: underflow gives 0, overflow jumps to fp_err_ov.
 ; Clobbers A, B, X.
 fpi_finish ldaa    fp_fac+1
+        bmi     .norm           ; already normalised (the usual case)
         oraa    fp_fac+2
         oraa    fp_fac+3
         oraa    fp_fac+4
@@ -258,6 +259,7 @@ fpi_finish ldaa    fp_fac+1
         code
 ; fpi_round: rounds the extension byte into FAC's mantissa and clears it. Clobbers A, B.
 fpi_round ldaa    fp_fac_ext
+        beq     .r
         bpl     .done
         ldaa    fp_fac
         beq     .done
@@ -274,7 +276,7 @@ fpi_round ldaa    fp_fac_ext
         inc     fp_fac
         beq     fpi_ovf
 .done   clr     fp_fac_ext
-        rts
+.r      rts
 
 fpi_ovf jmp     fp_err_ov
 
