@@ -95,45 +95,47 @@ fp_buffer       = $70           ; 32 bytes of text
 
         code
 ; fp_load_fac: FAC = packed number at X. Takes X (kept). Clobbers A, B.
-fp_load_fac ldaa    1,x
-        tab
-        oraa    #$80
-        staa    fp_fac+1
-        andb    #$80
+fp_load_fac ldd     0,x
+        staa    fp_fac
+        beq     .zero
+        clra
         aslb
-        sbcb    #0
-        stab    fp_fac_sign
+        sbca    #0
+        staa    fp_fac_sign
+        sec
+        rorb
+        stab    fp_fac+1
         ldd     2,x
         std     fp_fac+2
         ldaa    4,x
-        staa    fp_fac+4
+        clrb
+        std     fp_fac+4        ; last mantissa byte, extension 0
+        rts
+.zero   clr     fp_fac_sign
         clr     fp_fac_ext
-        ldaa    0,x
-        staa    fp_fac
-        bne     .r
-        clr     fp_fac_sign
-.r      rts
+        rts
 
         code
 ; fp_load_arg: ARG = packed number at X. Takes X (kept). Clobbers A, B.
-fp_load_arg ldaa    1,x
-        tab
-        oraa    #$80
-        staa    fp_arg+1
-        andb    #$80
+fp_load_arg ldd     0,x
+        staa    fp_arg
+        beq     .zero
+        clra
         aslb
-        sbcb    #0
-        stab    fp_arg_sign
+        sbca    #0
+        staa    fp_arg_sign
+        sec
+        rorb
+        stab    fp_arg+1
         ldd     2,x
         std     fp_arg+2
         ldaa    4,x
-        staa    fp_arg+4
+        clrb
+        std     fp_arg+4        ; last mantissa byte, extension 0
+        rts
+.zero   clr     fp_arg_sign
         clr     fp_arg_ext
-        ldaa    0,x
-        staa    fp_arg
-        bne     .r
-        clr     fp_arg_sign
-.r      rts
+        rts
 
         code
 ; fpi_st1, fpi_st2: fpi_t1 / fpi_t2 = FAC packed.  fpi_ld1, fpi_ld2: FAC = fpi_t1 / fpi_t2.
@@ -148,8 +150,10 @@ fpi_st2 ldx     #fpi_t2
 
         code
 ; fp_store_fac: the 5 bytes at X = FAC packed. Takes X (kept). Clobbers A, B.
-fp_store_fac jsr     fpi_round
-        ldaa    fp_fac
+fp_store_fac ldaa    fp_fac_ext
+        beq     .go
+        jsr     fpi_round
+.go     ldaa    fp_fac
         staa    0,x
         beq     .zero
         ldaa    fp_fac_sign
