@@ -5,7 +5,7 @@
 ; Each routine sits in its own "code" section, so local labels never meet the includer's.
 ; The zero-page equates below come first: code assembled before the include that names them
 ; gets extended addressing in crasm's first pass, so include this file early (or repeat the
-; equates) to keep direct addressing and a stable layout. About 3.4 KB of code and tables.
+; equates) to keep direct addressing and a stable layout. About 3.5 KB of code and tables.
 ;
 ; Number format
 ;   Packed (variables, arrays, constants), 5 bytes: exponent (excess $80, value =
@@ -65,11 +65,11 @@
 ; 2E-10 times the size of the argument.
 ;
 ; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
-;   fp_add 230-420, fp_mul 760 (about 450 when one side is a small integer), fp_div 1,800-2,000
-;   (970 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250, fp_to_string 1,700
+;   fp_add 210-400, fp_mul 740 (about 450 when one side is a small integer), fp_div 1,800-2,000
+;   (940 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250, fp_to_string 1,700
 ;   for an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
-;   "3.14159265", SQR 6,000, SIN 9,900, COS 10,500, TAN 22,600, ATN 11,400, LOG 9,900,
-;   EXP 14,100, 1.5^10 3,100, 1.5^2.5 24,800, RND 700.
+;   "3.14159265", SQR 5,800, SIN 9,600, COS 10,200, TAN 21,900, ATN 11,000, LOG 9,600,
+;   EXP 13,700, 1.5^10 3,000, 1.5^2.5 24,100, RND 700.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
