@@ -179,6 +179,11 @@ MainWindow::MainWindow() {
     screen->on_focus_out = [this] { modifier_reset(modifiers); };
 }
 
+MainWindow::~MainWindow() {
+    for (QPointer<QWidget>* window : {&tape_window, &keyboard_window, &debugger_window})
+        if (*window && (*window)->parent() == this) delete window->data();
+}
+
 QString main_window_message(const MainWindow& w, int index) {
     return q(message(language_of(w), index));
 }

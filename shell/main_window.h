@@ -77,6 +77,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     MainWindow();
+    // Deletes the open tape unit, keyboard simulation and debugger windows first, while the
+    // window's fields they reset on closing still exist.
+    ~MainWindow() override;
 
     ShellLink link;
     std::string folder;  // program folder, ends with "/"

@@ -1,0 +1,43 @@
+#include "system_fixture.h"
+
+#include "core/rom_files.h"
+
+#include <fstream>
+
+extern const unsigned char echo_rom_image[14336];
+
+void SystemTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path().toStdString() + "/";
+    write_file("basic14.rom",
+               std::string(reinterpret_cast<const char*>(echo_rom_image), sizeof echo_rom_image));
+}
+
+void SystemTest::TearDown() {
+    for (QWidget* w :
+         {window.tape_window.data(), window.keyboard_window.data(), window.debugger_window.data()})
+        if (w) w->close();
+    pump_events();
+    window.close();
+}
+
+void SystemTest::start(const Settings& s) {
+    ASSERT_TRUE(settings_write(s, folder).ok);
+    main_window_link_system(window, *sys);
+    record_boxes(window, boxes);
+    main_window_start(window, folder);
+    window.tick_timer.stop();
+    for (int k = 0; k < 50 && !screen_contains(screen(), "KELVANE TEST ROM"); ++k) tick();
+    ASSERT_TRUE(screen_contains(screen(), "KELVANE TEST ROM")) << screen_dump(screen());
+}
+
+void SystemTest::tick(int n) {
+    for (int k = 0; k < n; ++k) window.link.tick();
+}
+
+std::string SystemTest::write_file(const std::string& name, const std::string& bytes) {
+    std::string path = folder + name;
+    std::ofstream f(path, std::ios::binary);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    return path;
+}
