@@ -232,9 +232,7 @@ void build(DebuggerDialog& d) {
     hint->setAlignment(Qt::AlignHCenter);
     top->addWidget(hint);
 
-    for (int id : {control_confirm, control_cancel, control_exec, control_stop, control_refresh,
-                   control_modify, control_load})
-        static_cast<QPushButton*>(d.controls[id])->setAutoDefault(false);
+    // Exec is the default button; Return on a button that has the focus presses that one.
     static_cast<QPushButton*>(d.controls[control_exec])->setDefault(true);
 }
 

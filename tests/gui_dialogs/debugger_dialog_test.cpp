@@ -170,7 +170,7 @@ TEST_F(DebuggerTest, RegisterBoxesConfirmAndCancel) {
     EXPECT_EQ(control<QLineEdit>(d, control_b_box)->text(), "00");
 }
 
-TEST_F(DebuggerTest, ReturnPressesTheButtonOfTheBoxItIsTypedIn) {
+TEST_F(DebuggerTest, ReturnPressesTheButtonOfTheBoxOrTheFocusedButton) {
     DebuggerDialog* d = open();
     auto press_return = [&](int box) {
         QTest::keyClick(control<QLineEdit>(d, box), Qt::Key_Return);
@@ -190,6 +190,11 @@ TEST_F(DebuggerTest, ReturnPressesTheButtonOfTheBoxItIsTypedIn) {
     press_return(control_address_box); // Refresh
     EXPECT_TRUE(first_line(d, control_dump_hex_list).startsWith("0400"));
     EXPECT_EQ(m->regs.pc, 0x201) << "no step from the dump group's boxes";
+
+    type(d, control_a_box, "77");
+    QTest::keyClick(control<QWidget>(d, control_cancel), Qt::Key_Return);
+    EXPECT_EQ(control<QLineEdit>(d, control_a_box)->text(), "00") << "the focused button";
+    EXPECT_EQ(m->regs.pc, 0x201);
 }
 
 TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {

@@ -1,7 +1,5 @@
 #include "system_fixture.h"
 
-#include "core/rom_files.h"
-
 #include <fstream>
 
 extern const unsigned char echo_rom_image[14336];
@@ -13,11 +11,9 @@ void SystemTest::SetUp() {
                std::string(reinterpret_cast<const char*>(echo_rom_image), sizeof echo_rom_image));
 }
 
+// The program's end: the window closes (settings and tape written), and its deletion then
+// deletes whatever dialog the test left open, as when the user quits with them open.
 void SystemTest::TearDown() {
-    for (QWidget* w :
-         {window.tape_window.data(), window.keyboard_window.data(), window.debugger_window.data()})
-        if (w) w->close();
-    pump_events();
     window.close();
 }
 
