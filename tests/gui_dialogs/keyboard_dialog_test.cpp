@@ -72,6 +72,18 @@ TEST_F(KeyboardWindowTest, ReturnTypesTheFileNamedInTheBox) {
     EXPECT_EQ(screen_line(s, 2), "20 GOTO 10") << screen_dump(s);
 }
 
+// The built-in firmware: a line typed through the window runs.
+TEST_F(KeyboardWindowTest, TheFirmwareRunsATypedLine) {
+    start(Settings{}, false);
+    std::string path = write_file("line.txt", "PRINT 6*7\n");
+    KeyboardWindow* k = open();
+    control<QLineEdit>(k, "752")->setText(QString::fromStdString(path));
+    click(k, "1");
+    for (int n = 0; n < 40 && !screen_contains(screen(), " 42"); ++n) tick();
+    EXPECT_TRUE(screen_contains(screen(), "PRINT 6*7")) << screen_dump(screen());
+    EXPECT_TRUE(screen_contains(screen(), " 42")) << screen_dump(screen());
+}
+
 TEST_F(KeyboardWindowTest, OneKeyPerFeedAndClosingStopsTheTypingAtOnce) {
     start();
     std::string path = write_file("letters.txt", std::string(26 * 4, 'X'));

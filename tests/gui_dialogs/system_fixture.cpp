@@ -7,8 +7,6 @@ extern const unsigned char echo_rom_image[14336];
 void SystemTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     folder = dir.path().toStdString() + "/";
-    write_file("basic14.rom",
-               std::string(reinterpret_cast<const char*>(echo_rom_image), sizeof echo_rom_image));
 }
 
 // The program's end: the window closes (settings and tape written), and its deletion then
@@ -17,14 +15,18 @@ void SystemTest::TearDown() {
     window.close();
 }
 
-void SystemTest::start(const Settings& s) {
+void SystemTest::start(const Settings& s, bool stand_in) {
+    if (stand_in)
+        write_file("basic14.rom", std::string(reinterpret_cast<const char*>(echo_rom_image),
+                                              sizeof echo_rom_image));
     ASSERT_TRUE(settings_write(s, folder).ok);
     main_window_link_system(window, *sys);
     record_boxes(window, boxes);
     main_window_start(window, folder);
     window.tick_timer.stop();
-    for (int k = 0; k < 50 && !screen_contains(screen(), "KELVANE TEST ROM"); ++k) tick();
-    ASSERT_TRUE(screen_contains(screen(), "KELVANE TEST ROM")) << screen_dump(screen());
+    const char* banner = stand_in ? "KELVANE TEST ROM" : "READY";
+    for (int k = 0; k < 50 && !screen_contains(screen(), banner); ++k) tick();
+    ASSERT_TRUE(screen_contains(screen(), banner)) << screen_dump(screen());
 }
 
 void SystemTest::tick(int n) {

@@ -2,6 +2,7 @@
 #include "system_fixture.h"
 
 #include "peripherals/tape_dialog.h"
+#include "shell/status_bar.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -63,17 +64,24 @@ TEST_F(TapeWindowTest, OneInstanceWithoutATapeAndTheDialogKeysDoNothing) {
     EXPECT_TRUE(window.findChildren<TapeWindow*>().isEmpty());
 }
 
-TEST_F(TapeWindowTest, CounterAndListFollowMountWindingAndUnload) {
-    start();
+TEST_F(TapeWindowTest, CounterListAndStatusBarFollowMountWindingAndUnload) {
+    // 1000 bytes with two recordings, mounted at start-up from the settings.
     std::string image(1000, '\0');
-    image.replace(600, 8, "TZHELLO\r");
-    std::string path = write_file("games.k7", image);
+    image.replace(40, 8, "TZHELLO\r");
+    image.replace(600, 8, "TZHEXLO\r");
+    write_file("games.k7", image);
+    Settings s;
+    s.tape_folder = folder;
+    s.tape_name = "games.k7";
+    s.tape_write_protect = 0;
+    start(s);
     TapeWindow* t = open();
-    choose(path);
-    click(t, "880");
     EXPECT_EQ(lines(t, "850"), QStringList{"games.k7"});
-    EXPECT_EQ(lines(t, "851"), QStringList{"0001 : HELLO"});
+    EXPECT_EQ(lines(t, "851"), (QStringList{"0000 : HELLO", "0001 : HEXLO"}));
     EXPECT_EQ(lines(t, "853"), QStringList{"0000"});
+    EXPECT_FALSE(control<QCheckBox>(t, "852")->isChecked());
+    EXPECT_EQ(window.status->parts[1], "0000/0001");
+    EXPECT_EQ(window.status->parts[2], "(W) games.k7");
 
     struct Wind {
         const char* button;
@@ -91,6 +99,7 @@ TEST_F(TapeWindowTest, CounterAndListFollowMountWindingAndUnload) {
         click(t, w.button);
         EXPECT_EQ(sys->tape.position, w.position) << w.button;
         EXPECT_EQ(lines(t, "853"), QStringList{w.counter}) << w.button;
+        EXPECT_EQ(window.status->parts[1], QString(w.counter) + "/0001") << w.button;
     }
     tape_set_position(sys->tape, 100);
     click(t, "863");
@@ -103,12 +112,23 @@ TEST_F(TapeWindowTest, CounterAndListFollowMountWindingAndUnload) {
     EXPECT_EQ(boxes.boxes.back().text.find(message(0, tape_end_message)), 0u);
 
     control<QCheckBox>(t, "852")->click();
-    ASSERT_EQ(sys->settings.tape_write_protect, 0);
+    EXPECT_EQ(sys->settings.tape_write_protect, 1);
+    EXPECT_EQ(window.status->parts[2], "(R) games.k7");
+    control<QCheckBox>(t, "852")->click();
     click(t, "881");
     EXPECT_EQ(lines(t, "850"), QStringList{""});
     EXPECT_TRUE(lines(t, "851").isEmpty());
     EXPECT_EQ(lines(t, "853"), QStringList{"0000"});
     EXPECT_TRUE(control<QCheckBox>(t, "852")->isChecked()) << "unloading protects";
+    EXPECT_EQ(window.status->parts[1], "");
+
+    std::string other(600, '\0');
+    other.replace(40, 8, "TZHELLO\r");
+    choose(write_file("other.k7", other));
+    click(t, "880");
+    EXPECT_EQ(lines(t, "850"), QStringList{"other.k7"});
+    EXPECT_EQ(lines(t, "851"), QStringList{"0000 : HELLO"});
+    EXPECT_EQ(lines(t, "853"), QStringList{"0000"});
 }
 
 TEST_F(TapeWindowTest, ASavedProgramMovesTheCounterAndIsListedOnReopening) {

@@ -1,0 +1,184 @@
+; Screen output. The terminal draws each printable code at the cell held in the cursor shadow
+; (`cursor`, 0-1023 = line x 64 + column) at the moment of the strobe and never moves the
+; cursor itself: these routines move the shadow after every code. The terminal scrolls by itself
+; when a printable code lands in cell 1023 (output then goes on at 960) and when a line feed is
+; sent from the last line.
+
+; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
+; strobe also clears the key flag, so a key waiting is latched in keybuf just before it (Esc
+; must not be lost while a program prints); a key arriving in the few cycles between that test
+; and the strobe is still lost, as on the machine itself. Takes A. Keeps A, X. Clobbers B.
+        code
+strobe  staa io_char
+        ldab #$3C
+        tst io_kstat
+        bmi .latch
+.go     stab io_ctl
+        nop
+        nop
+        ldab #$34
+        stab io_ctl
+        rts
+.latch  ldab io_key
+        stab keybuf
+        ldab #$80
+        stab keyflg
+        ldab #$3C
+        bra .go
+
+; outch: show one character and move the cursor shadow.
+; Takes A: $20-$FF printable, $0D new line, $0C clear screen, $08 / $09 / $0A / $0B back,
+; forward, down, up; other codes are sent and do not move the cursor. Keeps A, B, X.
+        code
+outch   pshb
+        pshx
+        cmpa #$20
+        bcs .ctl
+        bsr strobe
+        ldx cursor
+        cpx #1023
+        bne .adv
+        ldx #959            ; the terminal scrolled: go on at the start of the last line
+.adv    inx
+        stx cursor
+.done   pulx
+        pulb
+        rts
+.ctl    psha
+        bsr outctl
+        pula
+        bra .done
+
+; outctl: a control code for outch. Takes A. Clobbers A, B, X.
+        code
+outctl  ldx cursor
+        cmpa #$0D
+        beq .cr
+        cmpa #$0A
+        beq .down
+        cmpa #$0C
+        bne .bs
+        bsr strobe
+        ldx #0
+        stx cursor
+        rts
+.bs     cmpa #$08           ; back a cell (the terminal shows it before the shadow moves)
+        bne .rt
+        cpx #0
+        beq .r
+        bsr strobe
+        dex
+        stx cursor
+.r      rts
+.rt     cmpa #$09           ; forward a cell
+        bne .up
+        cpx #1023
+        beq .r
+        inx
+        stx cursor
+        rts
+.up     cmpa #$0B           ; up a line
+        bne .send
+        cpx #64
+        bcs .r
+        ldd cursor
+        subd #64
+        std cursor
+        rts
+.send   jmp strobe
+.cr     ldd cursor          ; new line: column 0, then down
+        andb #$C0
+        std cursor
+.down   ldd cursor
+        subd #960
+        bcs .dn
+        ldaa #$0A           ; on the last line: line feed scrolls the screen
+        jmp strobe
+.dn     ldd cursor
+        addd #64
+        std cursor
+        rts
+
+; crlf: new line. Keeps A, B, X.
+crlf    psha
+        ldaa #$0D
+        jsr outch
+        pula
+        rts
+
+; outspc: one space. Keeps A, B, X.
+outspc  psha
+        ldaa #' '
+        jsr outch
+        pula
+        rts
+
+; freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
+        code
+freshl  psha
+        ldaa cursor+1
+        anda #63
+        pula
+        beq .r
+        bsr crlf
+.r      rts
+
+; outstr: print the zero-terminated text at X. Returns X past the zero. Clobbers A.
+        code
+outstr  ldaa 0,x
+        inx
+        tsta
+        beq .r
+        jsr outch
+        bra outstr
+.r      rts
+
+; outinl: print the zero-terminated text placed just after the JSR, return after it.
+; Clobbers A, X.
+outinl  pulx
+        bsr outstr
+        pshx
+        rts
+
+; outnum: print D as an unsigned decimal number without leading zeros.
+; Takes D. Clobbers A, B, X, t0, t1.
+        code
+outnum  ldx #pow10
+        clr t0              ; set once a digit has been printed
+.dig    stx t1
+        clr t0+1            ; the digit
+.sub    subd 0,x
+        bcs .neg
+        inc t0+1
+        bra .sub
+.neg    addd 0,x
+        psha
+        ldaa t0+1
+        bne .pr
+        tst t0
+        bne .pr
+        cpx #pow10+8        ; the units digit is always printed
+        bne .skip
+.pr     adda #'0'
+        jsr outch
+        inc t0
+.skip   pula
+        ldx t1
+        inx
+        inx
+        cpx #pow10+10
+        bne .dig
+        rts
+pow10   dw 10000,1000,100,10,1
+
+; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
+clrscr  psha
+        ldaa #$0C
+        jsr outch
+        pula
+        rts
+
+; column: A = the cursor's column (0-63). Keeps B, X.
+column  ldaa cursor+1
+        anda #63
+        rts

@@ -1,0 +1,617 @@
+; The program store: tokenizing typed lines, keeping numbered lines in order, LIST.
+;
+; A program line is [link to the next line, 2 bytes][line number, 2 bytes][text][0]; the last
+; line is followed by a zero link. The text holds keywords as one-byte tokens ($80-$BC, see
+; tokens.asm); string literals and REM text keep the typed characters as they are.
+
+; kwtab: the keywords in token order, the last character of each with bit 7 set; kwaddr:
+; where each one starts, by token; kwidx and kwfirst (below) list the tokens by first letter.
+kw80    asc "EN"
+        db 'D'|$80
+kw81    asc "FO"
+        db 'R'|$80
+kw82    asc "NEX"
+        db 'T'|$80
+kw83    asc "DAT"
+        db 'A'|$80
+kw84    asc "INPU"
+        db 'T'|$80
+kw85    asc "DI"
+        db 'M'|$80
+kw86    asc "REA"
+        db 'D'|$80
+kw87    asc "LE"
+        db 'T'|$80
+kw88    asc "GOT"
+        db 'O'|$80
+kw89    asc "RU"
+        db 'N'|$80
+kw8A    db 'I'
+        db 'F'|$80
+kw8B    asc "RESTOR"
+        db 'E'|$80
+kw8C    asc "GOSU"
+        db 'B'|$80
+kw8D    asc "RETUR"
+        db 'N'|$80
+kw8E    asc "RE"
+        db 'M'|$80
+kw8F    asc "STO"
+        db 'P'|$80
+kw90    db 'O'
+        db 'N'|$80
+kw91    asc "DE"
+        db 'F'|$80
+kw92    asc "POK"
+        db 'E'|$80
+kw93    asc "PRIN"
+        db 'T'|$80
+kw94    asc "CON"
+        db 'T'|$80
+kw95    asc "LIS"
+        db 'T'|$80
+kw96    asc "CLEA"
+        db 'R'|$80
+kw97    asc "NE"
+        db 'W'|$80
+kw98    asc "CL"
+        db 'S'|$80
+kw99    asc "CSAV"
+        db 'E'|$80
+kw9A    asc "CLOA"
+        db 'D'|$80
+kw9B    asc "ELS"
+        db 'E'|$80
+kw9C    asc "TAB"
+        db '('|$80
+kw9D    db 'T'
+        db 'O'|$80
+kw9E    db 'F'
+        db 'N'|$80
+kw9F    asc "SPC"
+        db '('|$80
+kwA0    asc "THE"
+        db 'N'|$80
+kwA1    asc "NO"
+        db 'T'|$80
+kwA2    asc "STE"
+        db 'P'|$80
+kwA3    asc "AN"
+        db 'D'|$80
+kwA4    db 'O'
+        db 'R'|$80
+kwA5    asc "SG"
+        db 'N'|$80
+kwA6    asc "IN"
+        db 'T'|$80
+kwA7    asc "AB"
+        db 'S'|$80
+kwA8    asc "SQ"
+        db 'R'|$80
+kwA9    asc "LO"
+        db 'G'|$80
+kwAA    asc "EX"
+        db 'P'|$80
+kwAB    asc "CO"
+        db 'S'|$80
+kwAC    asc "SI"
+        db 'N'|$80
+kwAD    asc "TA"
+        db 'N'|$80
+kwAE    asc "AT"
+        db 'N'|$80
+kwAF    asc "RN"
+        db 'D'|$80
+kwB0    asc "US"
+        db 'R'|$80
+kwB1    asc "FR"
+        db 'E'|$80
+kwB2    asc "PO"
+        db 'S'|$80
+kwB3    asc "PEE"
+        db 'K'|$80
+kwB4    asc "LE"
+        db 'N'|$80
+kwB5    asc "STR"
+        db '$'|$80
+kwB6    asc "VA"
+        db 'L'|$80
+kwB7    asc "AS"
+        db 'C'|$80
+kwB8    asc "CHR"
+        db '$'|$80
+kwB9    asc "INKEY"
+        db '$'|$80
+kwBA    asc "LEFT"
+        db '$'|$80
+kwBB    asc "RIGHT"
+        db '$'|$80
+kwBC    asc "MID"
+        db '$'|$80
+        db 0
+kwaddr  dw kw80, kw81, kw82, kw83, kw84, kw85, kw86, kw87
+        dw kw88, kw89, kw8A, kw8B, kw8C, kw8D, kw8E, kw8F
+        dw kw90, kw91, kw92, kw93, kw94, kw95, kw96, kw97
+        dw kw98, kw99, kw9A, kw9B, kw9C, kw9D, kw9E, kw9F
+        dw kwA0, kwA1, kwA2, kwA3, kwA4, kwA5, kwA6, kwA7
+        dw kwA8, kwA9, kwAA, kwAB, kwAC, kwAD, kwAE, kwAF
+        dw kwB0, kwB1, kwB2, kwB3, kwB4, kwB5, kwB6, kwB7
+        dw kwB8, kwB9, kwBA, kwBB, kwBC
+; kwidx: for each letter A-Z, the offset in kwfirst of the tokens whose keyword starts with it.
+kwidx   db 0,5,6,14,18,22,26,29,30,35,36,37,43
+        db 45,49,52,57,58,66,74,79,81,83,84,85,86
+; kwfirst: those token lists, each ended by 0.
+kwfirst db $A3,$A7,$AE,$B7,$00   ; A
+        db 0   ; B
+        db $94,$96,$98,$99,$9A,$AB,$B8,$00   ; C
+        db $83,$85,$91,$00   ; D
+        db $80,$9B,$AA,$00   ; E
+        db $81,$9E,$B1,$00   ; F
+        db $88,$8C,$00   ; G
+        db 0   ; H
+        db $84,$8A,$A6,$B9,$00   ; I
+        db 0   ; J
+        db 0   ; K
+        db $87,$95,$A9,$B4,$BA,$00   ; L
+        db $BC,$00   ; M
+        db $82,$97,$A1,$00   ; N
+        db $90,$A4,$00   ; O
+        db $92,$93,$B2,$B3,$00   ; P
+        db 0   ; Q
+        db $86,$89,$8B,$8D,$8E,$AF,$BB,$00   ; R
+        db $8F,$9F,$A2,$A5,$A8,$AC,$B5,$00   ; S
+        db $9C,$9D,$A0,$AD,$00   ; T
+        db $B0,$00   ; U
+        db $B6,$00   ; V
+        db 0   ; W
+        db 0   ; X
+        db 0   ; Y
+        db 0   ; Z
+
+; upcase: fold a lower-case letter code ($C1-$DA, or ASCII $61-$7A) to upper case.
+; Takes and returns A. Keeps B, X.
+        code
+upcase  cmpa #$C1
+        bcs .asc
+        cmpa #$DA
+        bhi .r
+        suba #$80
+        rts
+.asc    cmpa #$61
+        bcs .r
+        cmpa #$7A
+        bhi .r
+        suba #$20
+.r      rts
+
+; crunch: tokenize the zero-terminated line in buf in place. Keywords are recognised wherever
+; they stand, spaces or not; '?' stands for PRINT. Inside quotes and after REM the characters
+; are kept as typed; elsewhere lower case becomes upper case and graphic codes are dropped.
+; Clobbers A, B, X, crsrc, crdst, kwptr, kwtok, inflag.
+        code
+crunch  ldx #buf
+        stx crsrc
+        stx crdst
+        clr inflag
+.next   ldx crsrc
+        ldaa 0,x
+        beq .end
+        ldab inflag
+        bitb #3             ; in quotes or REM: copy as it is
+        beq .plain
+        bitb #2
+        bne .copy1
+        cmpa #'"'
+        bne .copy1
+        andb #$FE           ; closing quote
+        stab inflag
+        bra .copy1
+.plain  cmpa #'"'
+        bne .nq
+        ldab inflag
+        orab #1
+        stab inflag
+        bra .copy1
+.nq     cmpa #' '
+        beq .copy1
+        jsr upcase
+        tsta
+        bmi .drop           ; graphic code outside quotes
+        bitb #4
+        beq .kw
+        cmpa #':'           ; DATA ends at a colon
+        bne .copy
+        clr inflag
+        bra .copy
+.kw     cmpa #'?'
+        bne .try
+        ldaa #tok_print
+        inx
+        stx crsrc
+        bra .put
+.try    jsr isalpha         ; keywords start with a letter
+        bcs .copy
+        psha
+        jsr kwmatch         ; C set: A = token, X past the keyword
+        bcs .tok
+        pula
+        bra .copy
+.tok    ins
+        stx crsrc
+        cmpa #tok_rem
+        bne .nrem
+        ldab #2
+        stab inflag
+.nrem   cmpa #tok_data
+        bne .put
+        ldab #4
+        stab inflag
+        bra .put
+.drop   inx
+        stx crsrc
+        bra .next
+.copy1  ldaa 0,x
+.copy   ldx crsrc
+        inx
+        stx crsrc
+.put    ldx crdst
+        staa 0,x
+        inx
+        stx crdst
+        bra .next
+.end    ldx crdst
+        clr 0,x
+        rts
+
+; kwmatch: try the keywords starting with the letter A (upper case) at crsrc. Returns carry
+; set, A = token and X past the keyword on a match; carry clear otherwise. Clobbers B, t0, t1.
+        code
+kwmatch suba #'A'
+        tab
+        ldx #kwidx
+        abx
+        ldab 0,x
+        ldx #kwfirst
+        abx
+        stx kwptr           ; the candidates
+.cand   ldx kwptr
+        ldaa 0,x
+        beq .none
+        inx
+        stx kwptr
+        staa kwtok
+        anda #$7F
+        asla
+        tab
+        ldx #kwaddr
+        abx
+        ldx 0,x
+        stx t1              ; the keyword's text
+        ldx crsrc
+        stx t0              ; the source
+.cmp    ldx t0
+        ldaa 0,x
+        inx
+        stx t0
+        jsr upcase
+        tab
+        ldx t1
+        ldaa 0,x
+        inx
+        stx t1
+        tsta
+        bmi .last
+        cba
+        beq .cmp
+        bra .cand
+.last   anda #$7F
+        cba
+        bne .cand
+        ldaa kwtok
+        ldx t0
+        sec
+        rts
+.none   clc
+        rts
+
+; linget: read a line number at txtptr (the current character, a digit). Returns D and lineno;
+; txtptr on the first character after it. Numbers above 63999 are a syntax error.
+; Clobbers A, B, X, t0.
+        code
+linget  jsr chrgot          ; X = txtptr, spaces skipped
+        clr lineno
+        clr lineno+1
+.dig    ldab 0,x
+        subb #'0'
+        bcs .done
+        cmpb #10
+        bcc .done
+        pshb
+        ldd lineno
+        cmpa #25            ; 6400 * 10 would pass 63999
+        bcc .big
+        asld
+        std t0
+        asld
+        asld
+        addd t0             ; x 10
+        std lineno
+        pulb
+        clra
+        addd lineno
+        std lineno
+        inx
+        bra .dig
+.big    jmp synerr
+.done   stx txtptr
+        ldd lineno
+        rts
+
+; findline: find the first line whose number is >= D. Returns X = that line (or the end
+; marker) and Z set when its number is exactly D. Clobbers A, B, t4.
+        code
+findline std t4
+        ldx txttab
+.l      ldd 0,x
+        beq .end
+        ldd 2,x
+        subd t4
+        bcc .r
+        ldx 0,x
+        bra .l
+.end    ldab #1             ; Z clear: not found
+.r      rts
+
+; relink: rebuild the link of every line from X on (X = a line start). Clobbers A, B, X, t0.
+        code
+relink  ldd 0,x
+        beq .r
+        stx t0
+        inx
+        inx
+        inx
+        inx
+.s      ldaa 0,x
+        inx
+        tsta
+        bne .s
+        pshx
+        pula
+        pulb
+        ldx t0
+        std 0,x
+        ldx t0
+        ldx 0,x
+        bra relink
+.r      rts
+
+; moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
+; starting with the last byte. movedn: the same downwards (mvdst < mvsrc), first byte first.
+; Clobber A, B, X, mvsrc, mvdst, mvcnt.
+        code
+moveup  ldd mvsrc
+        addd mvcnt
+        std mvsrc
+        ldd mvdst
+        addd mvcnt
+        std mvdst
+.l      ldx mvcnt
+        beq .r
+        dex
+        stx mvcnt
+        ldx mvsrc
+        dex
+        stx mvsrc
+        ldaa 0,x
+        ldx mvdst
+        dex
+        stx mvdst
+        staa 0,x
+        bra .l
+.r      rts
+        code
+movedn = *
+.l      ldx mvcnt
+        beq .r
+        dex
+        stx mvcnt
+        ldx mvsrc
+        ldaa 0,x
+        inx
+        stx mvsrc
+        ldx mvdst
+        staa 0,x
+        inx
+        stx mvdst
+        bra .l
+.r      rts
+
+; insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
+; already skipped): replaces a line of that number, and an empty text deletes it. Variables are
+; cleared. Errors: OUT OF MEMORY.
+        code
+insline stx u0              ; text
+        clrb                ; its length
+.len    ldaa 0,x
+        beq .lend
+        inx
+        incb
+        bne .len
+.lend   stab u1
+        ldd lineno
+        bsr findline
+        bne .ins
+        ; delete the old line: the block from the next line to the end moves down
+        stx mvdst
+        stx u2
+        ldd 0,x
+        std mvsrc
+        ldd vartab
+        subd mvsrc
+        std mvcnt
+        ldd mvsrc
+        subd mvdst
+        std u3              ; size of the old line
+        bsr movedn
+        ldd vartab
+        subd u3
+        std vartab
+        ldx u2
+.ins    stx u2              ; where the line goes
+        ldab u1
+        beq .done
+        clra
+        addd #5             ; link, number, text, zero
+        std u3
+        addd vartab
+        bcs .om
+        subd memsiz
+        bcc .om
+        ldx u2
+        stx mvsrc
+        ldd u2
+        addd u3
+        std mvdst
+        ldd vartab
+        subd u2
+        std mvcnt
+        jsr moveup
+        ldd vartab
+        addd u3
+        std vartab
+        ldx u2
+        ldd #$FFFF          ; any nonzero link until relink
+        std 0,x
+        ldd lineno
+        std 2,x
+        inx
+        inx
+        inx
+        inx
+        stx mvdst
+        ldx u0
+        stx mvsrc
+        ldab u1
+        incb
+        clra
+        std mvcnt
+        jsr movedn
+.done   ldx u2              ; the lines before keep their links
+        jsr relink
+        jmp clearv
+.om     jmp omerr
+
+; newprg: forget the program and the variables. Clobbers A, B, X.
+newprg  ldx #progbase
+        stx txttab
+        clr 0,x
+        clr 1,x
+        clr -1+progbase
+        inx
+        inx
+        stx vartab
+        jmp clearv
+
+; --- LIST ------------------------------------------------------------------------------------
+; LIST [n][-[m]]: list the lines from n to m. Esc stops it.
+        code
+st_list ldx #0
+        stx listlo
+        dex
+        stx listhi
+        jsr chrgot
+        bcc .nolo
+        jsr linget
+        std listlo
+        std listhi
+        jsr chrgot
+        cmpa #'-'
+        bne .go
+        ldx #$FFFF
+        stx listhi
+.nolo   cmpa #'-'
+        bne .go
+        jsr chrget
+        bcc .go
+        jsr linget
+        std listhi
+.go     ldx txttab
+.line   ldd 0,x
+        beq .end
+        ldd 2,x
+        subd listlo
+        bcs .nxt
+        ldd listhi
+        subd 2,x
+        bcs .end
+        stx u0
+        jsr escchk
+        tsta
+        bne .brk
+        ldd 2,x
+        jsr outnum
+        jsr outspc
+        ldx u0
+        inx
+        inx
+        inx
+        inx
+        bsr listtxt
+        jsr crlf
+        ldx u0
+.nxt    ldx 0,x
+        bra .line
+.end    rts
+.brk    jmp break_list
+
+; listtxt: print the tokenized text at X up to its zero, keywords spelled out.
+; Clobbers A, B, X, u1.
+        code
+listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
+.l      ldaa 0,x
+        beq .r
+        inx
+        tst u1
+        bne .raw
+        cmpa #'"'
+        bne .nq
+        inc u1
+        bra .out
+.nq     tsta
+        bpl .out
+        cmpa #tok_last
+        bhi .out
+        cmpa #tok_rem
+        bne .kw
+        ldab #2
+        stab u1
+.kw     pshx
+        bsr putkw
+        pulx
+        bra .l
+.raw    cmpa #'"'
+        bne .out
+        ldab u1
+        cmpb #1
+        bne .out
+        clr u1
+.out    jsr outch
+        bra .l
+.r      rts
+
+; putkw: print the keyword of token A. Clobbers A, B, X.
+        code
+putkw   anda #$7F
+        asla
+        tab
+        ldx #kwaddr
+        abx
+        ldx 0,x
+.p      ldaa 0,x
+        inx
+        tab
+        anda #$7F
+        jsr outch
+        tstb
+        bpl .p
+        rts

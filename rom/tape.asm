@@ -1,0 +1,234 @@
+; Cassette: CSAVE and CLOAD. A recording is 40 bytes $00, "TZ", the name (at most 5
+; characters, spaces left out), $0D, then the program: its length (2 bytes, high first), its
+; bytes as they are in memory, and a check (the 16-bit sum of the length and program bytes).
+
+; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated).
+        code
+tpgetnm clr tpname
+        jsr chrgot
+        beq .r
+        jsr frmevl
+        jsr chkstr
+        ldx strdsc
+        jsr freetmp
+        ldab 0,x
+        ldx 1,x
+        stx t0
+        ldx #tpname
+        stx t1
+.l      tstb
+        beq .r
+        ldx t0
+        ldaa 0,x
+        inx
+        stx t0
+        decb
+        cmpa #' '
+        beq .l
+        ldx t1
+        cpx #tpname+5
+        beq .r
+        staa 0,x
+        clr 1,x
+        inx
+        stx t1
+        bra .l
+.r      rts
+
+; tpout: record the byte in A and add it to tpsum. Keeps A, B, X.
+tpout   staa io_tape
+        psha
+        pshb
+        tab
+        clra
+        addd tpsum
+        std tpsum
+        pulb
+        pula
+        rts
+
+; CSAVE ["name"]: record the program.
+        code
+st_csave bsr tpgetnm
+        ldab #40
+        clra
+.z      staa io_tape
+        decb
+        bne .z
+        ldaa #'T'
+        staa io_tape
+        ldaa #'Z'
+        staa io_tape
+        ldx #tpname
+.n      ldaa 0,x
+        beq .ne
+        staa io_tape
+        inx
+        bra .n
+.ne     ldaa #$0D
+        staa io_tape
+        ldx #0
+        stx tpsum
+        ldd vartab
+        subd txttab
+        std t0
+        bsr tpout
+        tba
+        bsr tpout
+        ldx txttab
+.b      cpx vartab
+        beq .end
+        ldaa 0,x
+        bsr tpout
+        inx
+        bra .b
+.end    ldd tpsum
+        staa io_tape
+        stab io_tape
+        rts
+
+; tpin: the next byte from tape in A, added to tpsum; Esc breaks. Keeps B, X.
+        code
+tpin    jsr escchk
+        tsta
+        bne .brk
+        ldaa io_tape
+        psha
+        pshb
+        tab
+        clra
+        addd tpsum
+        std tpsum
+        pulb
+        pula
+        rts
+.brk    ldx #0
+        stx oldtxt
+        jmp break_list
+
+; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
+; load and check it. Messages: ?TAPE CHECK ERROR, ?END OF TAPE (no recording follows).
+        code
+st_cload jsr tpgetnm
+.seek   clr t2              ; zeros in a row (counted to 8 and more)
+        ldx #0
+        stx t3              ; zeros in a row overall, to give up at the end of the tape
+.s      bsr tpin
+        tsta
+        bne .nz
+        ldx t3
+        inx
+        stx t3
+        cpx #600
+        bcc .eot
+        ldab t2
+        cmpb #8
+        bcc .s
+        inc t2
+        bra .s
+.nz     ldab t2
+        cmpb #8
+        bcs .seek
+        cmpa #'T'
+        bne .seek
+        bsr tpin
+        cmpa #'Z'
+        bne .seek
+        ldx #tpfound
+.nm     bsr tpin
+        cmpa #$0D
+        beq .nme
+        cpx #tpfound+5
+        beq .nm
+        staa 0,x
+        inx
+        bra .nm
+.nme    clr 0,x
+        ldx #tpname         ; the one asked for?
+        tst 0,x
+        beq .take
+        ldab #0
+.cmp    ldx #tpname
+        abx
+        ldaa 0,x
+        ldx #tpfound
+        abx
+        cmpa 0,x
+        bne .skip
+        tsta
+        beq .take
+        incb
+        bra .cmp
+.skip   jsr outinl
+        asc "SKIPPING "
+        db 0
+        ldx #tpfound
+        jsr outstr
+        jsr crlf
+        jsr tpin2           ; pass over the data and its check
+        ldx t0
+        inx
+        inx
+.sk     jsr tpin
+        dex
+        bne .sk
+        jmp .seek
+.eot    ldab #err_te
+        jmp error
+.take   jsr outinl
+        asc "FOUND "
+        db 0
+        ldx #tpfound
+        jsr outstr
+        jsr crlf
+        jsr newprg
+        ldx #0
+        stx tpsum
+        bsr tpin2
+        subd #2
+        bcs .bad
+        ldd t0
+        addd txttab
+        bcs .om
+        subd memsiz
+        bcc .om
+        ldx txttab
+        stx t1
+.ld     ldx t0
+        beq .chk
+        dex
+        stx t0
+        jsr tpin
+        ldx t1
+        staa 0,x
+        inx
+        stx t1
+        bra .ld
+.chk    ldd tpsum
+        std t2
+        bsr tpin2
+        subd t2
+        bne .bad
+        ldx t1              ; the program must end with its end marker
+        dex
+        dex
+        ldd 0,x
+        bne .bad
+        ldd t1
+        std vartab
+        ldx txttab
+        jsr relink
+        jmp clearv
+.bad    jsr newprg
+        ldab #err_tc
+        jmp error
+.om     jsr newprg
+        jmp omerr
+
+; tpin2: read a 2-byte number (high first) into t0 and D. Clobbers A, B.
+tpin2   jsr tpin
+        staa t0
+        jsr tpin
+        staa t0+1
+        ldd t0
+        rts

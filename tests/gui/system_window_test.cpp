@@ -1,0 +1,85 @@
+// The window on the real System (machine, terminal, tape); no firmware is needed for these.
+// The tape unit, keyboard simulation and debugger windows have their own tests, in
+// tests/gui_dialogs.
+#include "gui_fixture.h"
+
+#include "display/screen_widget.h"
+#include "shell/system.h"
+#include "video/frame_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class SystemWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString() + "/";
+        record_boxes(window, boxes);
+        main_window_link_system(window, *sys);
+    }
+    void start(const Settings& s) {
+        ASSERT_TRUE(settings_write(s, folder).ok);
+        main_window_start(window, folder);
+        window.tick_timer.stop(); // ticks are run by hand where they matter
+    }
+    void TearDown() override { window.close(); }
+    void write_tape(const std::string& name, size_t length) {
+        std::vector<char> bytes(length, 0);
+        const char header[] = "TZHELLO\r";
+        std::copy(header, header + 8, bytes.begin() + 40);
+        std::ofstream f(folder + name, std::ios::binary);
+        f.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+
+    QApplication& app = gui_app();
+    QTemporaryDir dir;
+    std::string folder;
+    std::unique_ptr<System> sys = std::make_unique<System>();
+    MainWindow window;
+    BoxRecorder boxes;
+};
+
+TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
+    start(Settings{});
+    EXPECT_EQ(window.link.pixels, sys->frame.pixels);
+    sys->machine.ram[0x1000] = 0x55;
+    std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
+    pump_events(); // the window is on screen
+    int painted = window.screen->paint_count;
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier);
+    QApplication::sendEvent(window.screen, &e);
+    EXPECT_EQ(sys->frame.pixels[0], background_colour);
+    EXPECT_GT(window.screen->paint_count, painted) << "the blank picture is shown at once";
+    EXPECT_EQ(sys->machine.ram[0x1000], 0) << "the hard reset cleared RAM";
+    EXPECT_EQ(sys->machine.io_page[7], 0xFF);
+}
+
+TEST_F(SystemWindowTest, KeysReachTheKeyboardPort) {
+    start(Settings{});
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(window.screen, &a);
+    EXPECT_EQ(sys->machine.io_page[6], 0x41);
+    EXPECT_EQ(sys->machine.io_page[7], 0x80);
+}
+
+TEST_F(SystemWindowTest, ExitStoresTheTapePathInTheSettingsFile) {
+    write_tape("game.k7", 600);
+    Settings s;
+    s.tape_folder = folder;
+    s.tape_name = "game.k7";
+    start(s);
+    window.close();
+    Settings back;
+    ASSERT_TRUE(settings_read(back, folder));
+    EXPECT_EQ(back.tape_folder, folder);
+    EXPECT_EQ(back.tape_name, "game.k7");
+}
+
+} // namespace

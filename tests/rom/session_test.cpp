@@ -1,0 +1,144 @@
+// Running programs from the keyboard: errors, Esc and CONT, STOP and END, INPUT answered by
+// typed text, INKEY$, PRINT @.
+#include "basic_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Presses Esc while a program runs (no key wait), then waits for the prompt.
+bool press_esc_while_running(BasicRig& r, uint64_t after_cycles) {
+    r.run_for(after_cycles);
+    if (r.m.regs.pc == BasicRig::key_loop) return false; // it was not running
+    r.m.io_page[6] = 0x1B;
+    r.m.io_page[7] = 0x80;
+    return r.run_to_key();
+}
+
+TEST(BasicRun, ErrorsKeepProgramAndVariables) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 A=5:B$=\"KEEP\":DIM C(3):C(2)=9\n20 PRINT 1/0\nRUN\n"
+                        "CLS:PRINT A;B$;C(2):LIST 10"));
+    EXPECT_EQ(r.line(0), " 5 KEEP 9") << r.dump();
+    EXPECT_EQ(r.line(1), "10 A=5:B$=\"KEEP\":DIM C(3):C(2)=9");
+}
+
+TEST(BasicRun, EscBreaksAndContGoesOn) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 I=I+1:GOTO 10"));
+    ASSERT_TRUE(r.send("RUN\n"));
+    ASSERT_TRUE(press_esc_while_running(r, 200000));
+    EXPECT_EQ(r.line(5), "BREAK IN 10") << r.dump();
+    ASSERT_TRUE(r.enter("CLS:PRINT I>0"));
+    EXPECT_EQ(r.line(0), "-1") << r.dump();
+    ASSERT_TRUE(r.send("CLS:CONT\n"));
+    ASSERT_TRUE(press_esc_while_running(r, 200000));
+    EXPECT_EQ(r.line(0), "BREAK IN 10") << r.dump();
+    // After an error, or a NEW, there is nothing to continue.
+    ASSERT_TRUE(r.enter("CLS:NEW\nCONT"));
+    EXPECT_EQ(r.line(2), "?CAN'T CONTINUE") << r.dump();
+}
+
+TEST(BasicRun, StopAndEnd) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 PRINT \"A\":STOP:PRINT \"B\":END:PRINT \"C\"\nCLS:RUN"));
+    EXPECT_EQ(r.line(0), "A") << r.dump();
+    EXPECT_EQ(r.line(1), "BREAK IN 10");
+    ASSERT_TRUE(r.enter("CONT"));
+    EXPECT_EQ(r.line(4), "B") << r.dump();
+    EXPECT_EQ(r.line(5), "READY");
+}
+
+TEST(BasicRun, EscStopsAList) {
+    BasicRig r;
+    std::string program;
+    for (int i = 1; i <= 300; ++i) program += std::to_string(i) + " REM\n";
+    ASSERT_TRUE(r.enter(program));
+    ASSERT_TRUE(r.send("LIST\n"));
+    ASSERT_TRUE(press_esc_while_running(r, 30000));
+    EXPECT_EQ(r.line(13), "BREAK") << r.dump();
+    EXPECT_EQ(r.line(14), "READY");
+    EXPECT_FALSE(r.shows("300 REM"));
+}
+
+TEST(BasicInput, TypedAnswers) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 INPUT \"NAME\";N$,A\n20 INPUT B\n30 PRINT N$;A+B"));
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    ASSERT_TRUE(r.enter("bob")); // one value of two: "??" asks for the next
+    ASSERT_TRUE(r.enter("5"));
+    ASSERT_TRUE(r.enter("X"));   // not a number
+    ASSERT_TRUE(r.enter("7,8")); // one too many
+    EXPECT_EQ(r.text(), "NAME? bob\n?? 5\n? X\n?REDO FROM START\n? 7,8\n?EXTRA IGNORED\n"
+                        "bob 12\nREADY\n")
+        << r.dump();
+}
+
+TEST(BasicInput, EscWhileWaitingBreaksAndContAsksAgain) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 INPUT A\n20 PRINT A*2\nCLS:RUN"));
+    ASSERT_TRUE(r.type("\x1B"));
+    EXPECT_EQ(r.line(1), "BREAK IN 10") << r.dump();
+    ASSERT_TRUE(r.enter("CONT"));
+    ASSERT_TRUE(r.enter("21"));
+    EXPECT_EQ(r.line(4), "? 21") << r.dump();
+    EXPECT_EQ(r.line(5), " 42");
+}
+
+TEST(BasicInput, InkeyDoesNotWaitAndTakesTheKey) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 K$=INKEY$:IF K$=\"\" THEN 10\n20 PRINT \"GOT \";K$;INKEY$;\"!\""));
+    ASSERT_TRUE(r.send("CLS:RUN\n"));
+    r.run_for(100000);
+    ASSERT_NE(r.m.regs.pc, BasicRig::key_loop) << "the program polls without waiting";
+    r.m.io_page[6] = 'Q';
+    r.m.io_page[7] = 0x80;
+    ASSERT_TRUE(r.run_to_key());
+    EXPECT_EQ(r.line(0), "GOT Q!") << r.dump();
+    EXPECT_EQ(r.m.io_page[7], 0);
+}
+
+TEST(BasicScreen, CursorControlCodes) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("CLS:PRINT \"ABC\";CHR$(8);CHR$(8);\"Z\":PRINT CHR$(11);CHR$(9);"
+                        "CHR$(9);\"Q\";CHR$(10);\"D\""));
+    EXPECT_EQ(r.line(0), "AZQ") << r.dump();
+    EXPECT_EQ(r.line(1), "   D");
+    EXPECT_EQ(r.line(2), "READY");
+}
+
+TEST(BasicScreen, PrintAtAndSemigraphics) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("CLS:PRINT @ 200,\"HERE\";:PRINT @ 70,CHR$(97);CHR$(193)"));
+    EXPECT_EQ(r.line(3).substr(8), "HERE") << r.dump();
+    EXPECT_EQ(r.line(1).substr(6), "\xA1"
+                                   "a")
+        << r.dump();
+    EXPECT_EQ(r.line(2), "READY");
+}
+
+} // namespace
+
+namespace {
+
+TEST(BasicRun, RunFromALineClearsTheVariables) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 A=1:PRINT \"TEN\"\n20 PRINT \"TWENTY\";A\nA=5\nCLS:RUN 20"));
+    EXPECT_EQ(r.line(0), "TWENTY 0") << r.dump();
+    ASSERT_TRUE(r.enter("CLS:RUN 30"));
+    EXPECT_EQ(r.line(0), "?UNDEFINED LINE") << r.dump();
+}
+
+// A machine-code routine that ends with SWI stops the program as a break would, and the
+// machine comes back to the prompt.
+TEST(BasicRun, SwiFromMachineCodeStops) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 POKE 16000,63:POKE 250,62:POKE 251,128\n20 X=USR(0)\n30 PRINT "
+                        "\"NOT HERE\"\nCLS:RUN"));
+    EXPECT_EQ(r.line(0), "BREAK IN 20") << r.dump();
+    EXPECT_EQ(r.line(1), "READY");
+}
+
+} // namespace

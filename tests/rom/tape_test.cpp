@@ -1,0 +1,94 @@
+// CSAVE and CLOAD against an in-memory tape.
+#include "basic_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> tape_bytes(const BasicRig& r) {
+    return std::vector<uint8_t>(r.tape.data.get(), r.tape.data.get() + r.tape.length);
+}
+
+TEST(BasicTape, CsaveWritesTheHeaderTheProgramItsLengthAndCheck) {
+    BasicRig r;
+    r.blank_tape();
+    ASSERT_TRUE(r.enter("10 PRINT \"HI\"\nCSAVE \"HE LLO\""));
+    std::vector<uint8_t> t = tape_bytes(r);
+    ASSERT_GE(t.size(), 50u);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(t[i], 0) << i;
+    EXPECT_EQ(std::string(t.begin() + 40, t.begin() + 48), "TZHELLO\r");
+    // The program as it stands in memory from $0501 up to its end marker.
+    int length = t[48] << 8 | t[49];
+    uint16_t start = 0x0501;
+    EXPECT_EQ(length, r.word(0x06) - start);
+    ASSERT_EQ(t.size(), 50u + static_cast<size_t>(length) + 2);
+    unsigned sum = t[48] + t[49];
+    for (int i = 0; i < length; ++i) {
+        EXPECT_EQ(t[50 + i], r.m.ram[start + i]) << i;
+        sum += t[50 + i];
+    }
+    EXPECT_EQ(t[50 + length] << 8 | t[51 + length], sum & 0xFFFF);
+    EXPECT_EQ(tape_file_list(r.tape), std::vector<std::string>{"0000 : HELLO"});
+}
+
+TEST(BasicTape, SavedRewoundAndLoadedIsIdentical) {
+    BasicRig r;
+    r.blank_tape();
+    ASSERT_TRUE(r.enter("10 FOR I=1 TO 3:PRINT I*I;:NEXT\n20 DATA \"A:B\",7\n30 REM end\n"
+                        "CSAVE \"FIRST\"\nNEW\n10 PRINT \"OTHER\"\nCSAVE \"SECND\""));
+    std::vector<uint8_t> program(r.m.ram + 0x0501, r.m.ram + r.word(0x06));
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("NEW\nCLS:CLOAD \"SECND\""));
+    EXPECT_EQ(r.line(0), "SKIPPING FIRST") << r.dump();
+    EXPECT_EQ(r.line(1), "FOUND SECND");
+    EXPECT_EQ(std::vector<uint8_t>(r.m.ram + 0x0501, r.m.ram + r.word(0x06)), program);
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    EXPECT_EQ(r.line(0), "OTHER") << r.dump();
+    // CLOAD without a name takes the next recording.
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD\nLIST\nRUN"));
+    EXPECT_EQ(r.text(), "FOUND FIRST\nREADY\nLIST\n10 FOR I=1 TO 3:PRINT I*I;:NEXT\n"
+                        "20 DATA \"A:B\",7\n30 REM end\nREADY\nRUN\n 1  4  9\nREADY\n")
+        << r.dump();
+}
+
+TEST(BasicTape, EndOfTapeAndBadCheckAreReported) {
+    BasicRig r;
+    r.blank_tape();
+    ASSERT_TRUE(r.enter("10 PRINT \"HI\"\nCSAVE \"A\""));
+    // No such recording: the search gives up at the end of the tape by itself.
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD \"B\""));
+    EXPECT_EQ(r.line(0), "SKIPPING A") << r.dump();
+    EXPECT_EQ(r.line(1), "?END OF TAPE");
+    EXPECT_TRUE(r.shows("10 PRINT") == false);
+    // A damaged byte: the check fails, and no half-loaded program is left.
+    r.tape.data[52] ^= 0x40;
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD \"A\":LIST"));
+    EXPECT_EQ(r.line(0), "FOUND A") << r.dump();
+    EXPECT_EQ(r.line(1), "?TAPE CHECK ERROR");
+    ASSERT_TRUE(r.enter("CLS:LIST"));
+    EXPECT_EQ(r.line(0), "READY") << r.dump();
+}
+
+TEST(BasicTape, EscAbortsASearch) {
+    BasicRig r;
+    r.blank_tape();
+    for (int i = 0; i < 20000; ++i) tape_write_byte(r.tape, r.settings, 0x55);
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("10 REM"));
+    ASSERT_TRUE(r.send("CLS:CLOAD\n"));
+    r.run_for(100000);
+    ASSERT_NE(r.m.regs.pc, BasicRig::key_loop);
+    r.m.io_page[6] = 0x1B;
+    r.m.io_page[7] = 0x80;
+    ASSERT_TRUE(r.run_to_key());
+    EXPECT_EQ(r.line(0), "BREAK") << r.dump();
+    EXPECT_LT(r.tape.position, 20000u);
+}
+
+} // namespace
