@@ -11,8 +11,8 @@
 //
 // Keys: Tab moves between the controls, Esc closes. Return acts on the box it is typed in:
 // in a register box it is Confirm, in the "At" box Exec, in the dump address box Refresh, in
-// the value box Modify (so bytes can be patched one after another); elsewhere it is Exec,
-// the default button.
+// the value box Modify (so bytes can be patched one after another); on a button that has the
+// focus it presses that button; elsewhere it is Exec, the default button.
 //
 // Opening pauses the machine (before the main window records the dialog, so the pause takes
 // effect); closing, by the close box or Esc, restores the earlier pause state at once, before
