@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -70,6 +71,28 @@ TEST_F(KeyboardWindowTest, ReturnTypesTheFileNamedInTheBox) {
     ScreenText s = screen();
     EXPECT_EQ(screen_line(s, 1), "10 PRINT \"HI\"") << screen_dump(s);
     EXPECT_EQ(screen_line(s, 2), "20 GOTO 10") << screen_dump(s);
+}
+
+TEST_F(KeyboardWindowTest, BrowseFillsThePathBoxAndCancelLeavesIt) {
+    start();
+    std::string path = write_file("listing.txt", "10 REM\n");
+    KeyboardWindow* k = open();
+    auto* box = control<QLineEdit>(k, "752");
+    on_next_modal([path](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(chooser);
+        chooser->selectFile(QString::fromStdString(path));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    click(k, "751");
+    EXPECT_EQ(box->text().toStdString(), path);
+    EXPECT_EQ(sys->keyboard_simulation.text_file_path, path);
+    EXPECT_FALSE(typing()) << "choosing does not type yet";
+
+    on_next_modal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    click(k, "751");
+    EXPECT_EQ(box->text().toStdString(), path);
+    EXPECT_EQ(sys->keyboard_simulation.text_file_path, path);
 }
 
 // The built-in firmware: a line typed through the window runs.
