@@ -42,13 +42,20 @@ TEST_F(KeyboardWindowTest, OneInstanceWithSettingsGreyedUntilItCloses) {
     EXPECT_EQ(sys->keyboard_simulation.chars_per_feed, 40);
     EXPECT_FALSE(window.actions.at(9101)->isEnabled());
 
+    // A watch that ends with this block (a modal dialog would block run_command until closed).
     bool options_opened = false;
-    on_next_modal([&](QWidget* modal) {
-        options_opened = true;
-        modal->close();
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            options_opened = true;
+            modal->close();
+        }
     });
+    watch.start();
     run_command(window, 9101);
     pump_events();
+    watch.stop();
     EXPECT_FALSE(options_opened) << "no Settings while the window is open";
 
     QTest::keyClick(k, Qt::Key_Escape); // Quit
