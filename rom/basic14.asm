@@ -23,6 +23,14 @@
 ;   $0300-$04FF               control stack (FOR and GOSUB frames), grows down from $0500
 ;   $0500                     a zero byte, then the program from $0501, simple variables,
 ;                             arrays, free space, and strings downwards from the top of RAM.
+;
+; What the machine does besides BASIC: a cold start (RAM not marked by `warm`) probes the RAM
+; a page at a time and shows the banner and the free bytes; the reset button, NMI and Esc in
+; the line editor are warm starts (program and variables kept, back to READY). The IRQ (frame
+; event) counts `tick`, which stirs the random numbers whenever a line is typed. SWI stops a
+; program the way a break does, without CONT (for machine code called by USR, whose address
+; is the word at $00FA). Esc while a program runs or LIST lists gives BREAK (IN n); CONT
+; goes on, and after a break in INPUT asks again.
 
         cpu 6803
         ilist on
@@ -48,7 +56,7 @@ strdsc  = $1E   ; the last string value's descriptor address
 varnam  = $20   ; name being looked up (second byte bit 7: string; first byte bit 7: FN)
 varptr  = $22   ; address of a variable's value
 forptr  = $24   ; control stack frame being worked on
-t0      = $26   ; scratch words, never kept across calls of other routines
+t0      = $26   ; scratch words, short-lived (routines say which they clobber)
 t1      = $28
 t2      = $2A
 t3      = $2C

@@ -1,4 +1,7 @@
-; Start-up, the command loop, the run loop, errors and the statements.
+; Start-up, the command loop, the run loop, errors and the statements. The statement handlers
+; (st_*) are entered from dostmt with chrget done past their keyword (A = the next character,
+; its flags); they leave txtptr at the end of their statement and clobber A, B, X and the
+; scratch words.
 
 ; start: the reset handler's work. A cold start (RAM not yet marked by `warm`) finds the top of
 ; RAM, clears the screen and shows the banner and the free memory; a warm start (the reset
