@@ -509,7 +509,8 @@ st_on      jsr getbyte
         jmp golin
 .sn     jmp synerr
 
-; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n.
+; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n. IFs may nest on a line, each
+; ELSE going with the nearest IF before it that has none yet.
         code
 st_if      jsr frmevl
         tst valtyp
@@ -534,7 +535,8 @@ st_if      jsr frmevl
         jmp dostmt
 .line   jsr linget
         jmp golin
-.false  ldx txtptr          ; look for ELSE on the rest of the line
+.false  clrb                ; look for this IF's ELSE on the rest of the line: an ELSE
+        ldx txtptr          ; belongs to the nearest IF before it that has none yet
 .f      ldaa 0,x
         beq .none
         inx
@@ -542,9 +544,17 @@ st_if      jsr frmevl
         beq .q
         cmpa #tok_rem
         beq .none
-        cmpa #tok_else
+        cmpa #tok_if
+        bne .e
+        incb
+        bra .f
+.e      cmpa #tok_else
         bne .f
-        dex
+        tstb
+        beq .mine
+        decb
+        bra .f
+.mine   dex
         stx txtptr
         jsr chrget
         bra .true
