@@ -5,25 +5,25 @@
 ; sent from the last line.
 
 ; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
-; strobe also clears the key flag, so a key waiting is latched in keybuf just before it (Esc
-; must not be lost while a program prints); a key arriving in the few cycles between that test
-; and the strobe is still lost, as on the machine itself. Takes A. Keeps A, X. Clobbers B.
+; strobe also clears the key flag ($8007), so a key is first latched in keybuf: the firmware
+; zeroes $8006 whenever it takes a key, so a nonzero $8006 is a key not yet taken, even one
+; whose flag an earlier strobe cleared (Esc is never lost while a program prints).
+; Takes A. Keeps A, X. Clobbers B.
         code
 strobe  staa io_char
-        ldab #$3C
-        tst io_kstat
-        bmi .latch
-.go     stab io_ctl
+        ldab io_key
+        bne .latch
+.go     ldab #$3C
+        stab io_ctl
         nop
         nop
         ldab #$34
         stab io_ctl
         rts
-.latch  ldab io_key
-        stab keybuf
+.latch  stab keybuf
         ldab #$80
         stab keyflg
-        ldab #$3C
+        clr io_key
         bra .go
 
 ; outch: show one character and move the cursor shadow.

@@ -105,10 +105,10 @@ f_inkey clrb
         clr keyflg
         ldaa keybuf
         bra .key
-.hw     tst io_kstat
-        bpl .none
-        ldaa io_key
+.hw     ldaa io_key
+        beq .none
         clr io_kstat
+        clr io_key
 .key    psha
         incb
         jsr stralloc

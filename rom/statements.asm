@@ -9,6 +9,7 @@
         code
 start   lds #stktop
         clr io_kstat
+        clr io_key
         clr keyflg
         ldx warm
         cpx #$A55A
@@ -49,6 +50,7 @@ start   lds #stktop
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
         clr io_kstat
+        clr io_key
         clr keyflg
         jsr clrscr
         jmp ready
@@ -137,8 +139,8 @@ clearv  ldx #0
 ; newstt: run statements from txtptr (on the ':' or the zero ending the last one) until the
 ; end of the direct line or of the program. Esc breaks.
         code
-newstt  tst io_kstat
-        bmi .key
+newstt  tst io_key           ; a key not yet taken (see strobe)
+        bne .key
         tst keyflg
         bmi .key
 .go     ldx #tempst

@@ -63,6 +63,20 @@ TEST(BasicRun, EscStopsAList) {
     EXPECT_FALSE(r.shows("300 REM"));
 }
 
+// Every strobe of the output clears the key flag: an Esc pressed at any moment of a busy
+// output, even between the firmware's look at the flag and its strobe, still stops the LIST.
+TEST(BasicRun, EscIsNeverLostWhileTheScreenIsWritten) {
+    std::string program;
+    for (int i = 1; i <= 60; ++i) program += std::to_string(i) + " PRINT\n";
+    for (int offset = 0; offset < 120; offset += 3) {
+        BasicRig r;
+        ASSERT_TRUE(r.enter(program));
+        ASSERT_TRUE(r.send("LIST\n"));
+        ASSERT_TRUE(press_esc_while_running(r, 20000 + static_cast<uint64_t>(offset)));
+        EXPECT_EQ(r.line(13), "BREAK") << "Esc after " << 20000 + offset << " cycles\n" << r.dump();
+    }
+}
+
 TEST(BasicInput, TypedAnswers) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 INPUT \"NAME\";N$,A\n20 INPUT B\n30 PRINT N$;A+B"));
