@@ -104,6 +104,7 @@ gctmp   = $CA   ; collector scratch
 pgmtxt  = $CC   ; INPUT/READ: program position while items are read
 inpsp   = $CE   ; INPUT: stack pointer to restart from
 itemct  = $D0   ; INPUT/READ: items taken
+tptype  = $D1   ; tape: the byte after a recording's header
 keybuf  = $D2   ; a key latched by the output routine, and its flag (bit 7)
 keyflg  = $D3
 warm    = $C4   ; $A55A once the machine has been started: a reset is then a warm start

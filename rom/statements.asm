@@ -106,11 +106,9 @@ direct  ldx #$FFFF
         jsr dostmt
         jmp newstt
 
-; resetrun: empty the control stack and the temporaries, back to direct mode.
-; Clobbers X.
-resetrun ldx #ctlbase
-        stx ctlsp
-        ldx #tempst
+; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
+; inside the loops and subroutines a break left. Clobbers X.
+resetrun ldx #tempst
         stx tmpidx
         ldx #$FFFF
         stx curlin
@@ -265,6 +263,8 @@ ulerr   ldab #err_ul
 error   lds #stktop
         ldx #0
         stx oldtxt
+        ldx #ctlbase
+        stx ctlsp
         jsr freshl
         ldaa #'?'
         jsr outch
@@ -383,6 +383,23 @@ st_stop    bra break
         code
 st_cont    ldx oldtxt
         beq .cn
+        ldx ctlsp           ; drop the loops and GOSUBs typed in direct mode since the break
+.drop   cpx #ctlbase
+        beq .go
+        ldab #forsize
+        ldaa 0,x
+        cmpa #frm_for
+        bne .gs
+        ldaa 15,x           ; a FOR's text position
+        bra .where
+.gs     ldab #gosubsize
+        ldaa 3,x            ; a GOSUB's
+.where  cmpa #progbase>>8
+        bcc .go             ; in the program: keep it and what lies under it
+        abx
+        stx ctlsp
+        bra .drop
+.go     ldx oldtxt
         stx txtptr
         ldx oldlin
         stx curlin
@@ -932,7 +949,12 @@ st_input   ldx curlin
         inx
         bne .run
         jmp iderr
-.run    cmpa #'"'
+.run    ldx txtptr
+        stx inpst           ; REDO starts the statement over, prompt included
+        tsx
+        stx inpsp           ; with this stack
+inpagn  jsr chrgot
+        cmpa #'"'
         bne .np
         jsr strlit
         ldx strdsc
@@ -940,11 +962,7 @@ st_input   ldx curlin
         jsr outdsc
         ldaa #';'
         jsr synchr
-.np     ldx txtptr
-        stx inpst
-        tsx
-        stx inpsp           ; the stack to come back to for REDO
-inpask  jsr outinl
+.np     jsr outinl
         asc "? "
         db 0
         clr rdflag
@@ -976,7 +994,7 @@ redo    ldx inpsp
         db 0
         ldx inpst
         stx txtptr
-        bra inpask
+        jmp inpagn
 
 ; READ v[, v...]: the next values from the DATA statements.
         code
@@ -1033,9 +1051,9 @@ getvals clr itemct          ; items taken
         bne .str
         ldx txtptr
         jsr fp_from_string
-        bcs .bad
+        bcs .none
         stx txtptr
-        jsr chrgot
+.end    jsr chrgot
         beq .nok
         cmpa #','
         bne .bad
@@ -1075,6 +1093,8 @@ getvals clr itemct          ; items taken
         jsr chrget
         jmp .var
 .r      rts
+.none   tst rdflag          ; an empty DATA item reads as 0 (FAC is 0)
+        bne .end
 .bad    tst rdflag
         beq .redo
         ldx datlin

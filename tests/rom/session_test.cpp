@@ -41,6 +41,32 @@ TEST(BasicRun, EscBreaksAndContGoesOn) {
     EXPECT_EQ(r.line(2), "?CAN'T CONTINUE") << r.dump();
 }
 
+// A break keeps the FOR and GOSUB frames: CONT goes on inside the loop or the subroutine,
+// also after direct statements (a FOR typed in direct mode is dropped by CONT).
+TEST(BasicRun, ContGoesOnInsideLoopsAndSubroutines) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 FOR I=1 TO 3\n20 PRINT \"I=\";I:STOP\n30 NEXT\n40 GOSUB 100:PRINT "
+                        "\"BACK\":END\n100 PRINT \"IN SUB\":STOP\n110 RETURN\nCLS:RUN"));
+    ASSERT_TRUE(r.enter("PRINT I*10\nFOR K=1 TO 2\nCONT"));
+    EXPECT_EQ(r.text(), "I= 1\nBREAK IN 20\nREADY\nPRINT I*10\n 10\nREADY\nFOR K=1 TO 2\n"
+                        "READY\nCONT\nI= 2\nBREAK IN 20\nREADY\n")
+        << r.dump();
+    ASSERT_TRUE(r.enter("CLS:CONT\nCONT\nCONT"));
+    EXPECT_EQ(r.text(), "I= 3\nBREAK IN 20\nREADY\nCONT\nIN SUB\nBREAK IN 100\nREADY\nCONT\n"
+                        "BACK\nREADY\n")
+        << r.dump();
+}
+
+TEST(BasicRun, EscInsideAForLoopAndCont) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 FOR I=1 TO 3000:A=A+1:NEXT:PRINT \"DONE\";A"));
+    ASSERT_TRUE(r.send("CLS:RUN\n"));
+    ASSERT_TRUE(press_esc_while_running(r, 300000));
+    EXPECT_EQ(r.line(0), "BREAK IN 10") << r.dump();
+    ASSERT_TRUE(r.enter("CONT"));
+    EXPECT_EQ(r.line(3), "DONE 3000") << r.dump();
+}
+
 TEST(BasicRun, StopAndEnd) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 PRINT \"A\":STOP:PRINT \"B\":END:PRINT \"C\"\nCLS:RUN"));
@@ -88,6 +114,15 @@ TEST(BasicInput, TypedAnswers) {
     EXPECT_EQ(r.text(), "NAME? bob\n?? 5\n? X\n?REDO FROM START\n? 7,8\n?EXTRA IGNORED\n"
                         "bob 12\nREADY\n")
         << r.dump();
+}
+
+TEST(BasicInput, RedoAsksWithThePromptAgain) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 INPUT \"AGAIN\";C\n20 PRINT C"));
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    ASSERT_TRUE(r.enter("XYZ"));
+    ASSERT_TRUE(r.enter("7"));
+    EXPECT_EQ(r.text(), "AGAIN? XYZ\n?REDO FROM START\nAGAIN? 7\n 7\nREADY\n") << r.dump();
 }
 
 TEST(BasicInput, EscWhileWaitingBreaksAndContAsksAgain) {
