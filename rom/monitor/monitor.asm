@@ -990,7 +990,7 @@ cmd_l   jsr     getname
 .say    jmp     putln
 
 ; The help text (H).
-msg_help asc    "B  W        BASIC, WARM START\0"
+msg_help asc    "B  W        BASIC COLD, WARM START\0"
         asc     "D [A [B]]   DUMP\0"
         asc     "E A [DD..]  EXAMINE, CHANGE\0"
         asc     "F A B DD    FILL\0"
@@ -1032,8 +1032,7 @@ cold    lds     #stacktop
         jsr     putln
         jmp     prompt
 
-; --- Messages -----------------------------------------------------------------------------
-; --- Help ---------------------------------------------------------------------------------
+; --- Help, the command table and the messages (beside the reset code, where there is room)
         code
 cmd_h   jsr     endline
         ldx     #msg_help
@@ -1064,8 +1063,9 @@ commands db     'B'
         dw      cmd_h
         db      0
 
+; "Marbeck" with the machine's lower-case codes ($C1-$DA).
 msg_banner db      'M','a'+$60,'r'+$60,'b'+$60,'e'+$60,'c'+$60,'k'+$60
-        asc     " III  KELVANE MONITOR\0"
+        asc     " III  KELVANE MONITOR 1.0\0"
 msg_ram16 asc   "16K RAM\0"
 msg_ram32 asc   "32K RAM\0"
 msg_what asc    "WHAT?\0"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 extern const unsigned char monitor_calls_program[256];
@@ -15,7 +16,7 @@ TEST(Monitor, PowerOnShowsTheBannerTheRamAndThePrompt) {
         MonitorRig rig(ram_option);
         ASSERT_TRUE(rig.run_to_key_wait()) << screen_dump(rig.screen());
         EXPECT_EQ(rig.output.substr(0, 1), "\x0C"); // a clear screen first
-        EXPECT_EQ(rig.line(0), "Marbeck III  KELVANE MONITOR");
+        EXPECT_EQ(rig.line(0), "Marbeck III  KELVANE MONITOR 1.0");
         EXPECT_EQ(rig.line(1), ram_option == 0 ? "16K RAM" : "32K RAM");
         EXPECT_EQ(rig.line(2), ">");
         EXPECT_EQ(rig.terminal.cursor_cell, 2 * 64 + 1);

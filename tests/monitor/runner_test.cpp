@@ -40,7 +40,7 @@ TEST(MonitorRunner, TheEightKilobyteConfigurationBootsTheMonitor) {
         std::string out =
             folder.run(std::string("--basic 8 --ram ") + ram + " --screen --cycles 2000000");
         EXPECT_EQ(out.substr(0, out.find("\n\n")),
-                  std::string("Marbeck III  KELVANE MONITOR\n") + ram + "K RAM\n>")
+                  std::string("Marbeck III  KELVANE MONITOR 1.0\n") + ram + "K RAM\n>")
             << out;
     }
 }
