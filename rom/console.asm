@@ -26,12 +26,16 @@ strobe  staa io_char
         clr io_key
         bra .go
 
-; outch: show one character and move the cursor shadow.
+; outch: show one character and move the cursor shadow. A full line moves the cursor to the
+; next one at once (the screen needs it there), and the new line that ends it is then taken
+; as done, so a line of 64 characters is followed by one line break, not two (`wrapped`).
 ; Takes A: $20-$FF printable, $0D new line, $0C clear screen, $08 / $09 / $0A / $0B back,
 ; forward, down, up; other codes are sent and do not move the cursor. Keeps A, B, X.
         code
 outch   pshb
         pshx
+        ldab wrapped
+        clr wrapped
         cmpa #$20
         bcs .ctl
         bsr strobe
@@ -41,10 +45,18 @@ outch   pshb
         ldx #959            ; the terminal scrolled: go on at the start of the last line
 .adv    inx
         stx cursor
+        ldab cursor+1
+        andb #63
+        bne .done
+        inc wrapped         ; a full line: the new line that ends it is already made
 .done   pulx
         pulb
         rts
-.ctl    psha
+.ctl    cmpa #$0D
+        bne .c
+        tstb
+        bne .done           ; right after a full line
+.c      psha
         bsr outctl
         pula
         bra .done

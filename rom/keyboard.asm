@@ -73,6 +73,7 @@ getline clrb
 ; rubout: move the cursor shadow one cell back and blank that cell. Keeps B. Clobbers A, X.
         code
 rubout  pshb
+        clr wrapped
         ldx cursor
         beq .r
         dex

@@ -72,6 +72,7 @@ gctmp   = $CA   ; collector scratch
 pgmtxt  = $CC   ; INPUT/READ: program position while items are read
 inpsp   = $CE   ; INPUT: stack pointer to restart from
 itemct  = $D0   ; INPUT/READ: items taken
+wrapped = $BD   ; set after a full line, see outch
 tptype  = $D1   ; tape: the byte after a recording's header
 keybuf  = $D2   ; a key latched by the output routine, and its flag (bit 7)
 keyflg  = $D3

@@ -895,6 +895,7 @@ st_print   beq .nl
         cmpa #4
         bcc .fc
         std cursor
+        clr wrapped
         jsr chrgot
         beq .r0
         cmpa #','
@@ -1093,8 +1094,7 @@ getvals clr itemct          ; items taken
         jsr chrget
         jmp .var
 .r      rts
-.none   tst rdflag          ; an empty DATA item reads as 0 (FAC is 0)
-        bne .end
+.none   bra .end            ; an empty item reads as 0 (FAC is 0)
 .bad    tst rdflag
         beq .redo
         ldx datlin

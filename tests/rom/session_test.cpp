@@ -116,6 +116,16 @@ TEST(BasicInput, TypedAnswers) {
         << r.dump();
 }
 
+// An empty answer or field is 0 for a number (and "" for a string).
+TEST(BasicInput, EmptyAnswersAreZero) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 A=5:INPUT A:PRINT A\n20 INPUT B,C:PRINT B;C"));
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    ASSERT_TRUE(r.enter(""));
+    ASSERT_TRUE(r.enter(",2"));
+    EXPECT_EQ(r.text(), "?\n 0\n? ,2\n 0  2\nREADY\n") << r.dump();
+}
+
 TEST(BasicInput, RedoAsksWithThePromptAgain) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 INPUT \"AGAIN\";C\n20 PRINT C"));
