@@ -103,8 +103,9 @@ direct  ldx #$FFFF
         stx txtptr
         stx stmptr
         jsr chrget
+        beq .e              ; an empty statement: the run loop passes over it
         jsr dostmt
-        jmp newstt
+.e      jmp newstt
 
 ; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
 ; inside the loops and subroutines a break left. Clobbers X.

@@ -89,6 +89,12 @@ TEST(BasicEditor, AFullLineIsFollowedByOneLineBreak) {
     EXPECT_EQ(r.line(4), "READY");
 }
 
+TEST(BasicEditor, EmptyStatementsInADirectLine) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("CLS::PRINT 1::"));
+    EXPECT_EQ(r.text(), " 1\nREADY\n") << r.dump();
+}
+
 TEST(BasicEditor, LowerCaseMeansUpperCaseOutsideStrings) {
     BasicRig r;
     ASSERT_TRUE(r.enter("print \"ab\";:PrInT 5"));
