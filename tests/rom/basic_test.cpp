@@ -91,7 +91,7 @@ TEST(BasicEditor, AFullLineIsFollowedByOneLineBreak) {
 
 TEST(BasicEditor, EmptyStatementsInADirectLine) {
     BasicRig r;
-    ASSERT_TRUE(r.enter("CLS::PRINT 1::"));
+    ASSERT_TRUE(r.enter("::CLS::PRINT 1::"));
     EXPECT_EQ(r.text(), " 1\nREADY\n") << r.dump();
 }
 
