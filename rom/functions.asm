@@ -1,5 +1,5 @@
 ; Functions. Each is entered with txtptr on the character after its token (chrget done) and
-; returns its value in FAC or strdsc with valtyp set.
+; returns its value in FAC or strdsc with valtyp set; all clobber A, B, X and the scratch words.
 
 fntab   dw f_sgn, f_int, f_abs, f_sqr, f_log, f_exp, f_cos, f_sin, f_tan, f_atn, f_rnd
         dw f_usr, f_fre, f_pos, f_peek, f_len, f_str, f_val, f_asc, f_chr, f_inkey
@@ -105,10 +105,10 @@ f_inkey clrb
         clr keyflg
         ldaa keybuf
         bra .key
-.hw     tst io_kstat
-        bpl .none
-        ldaa io_key
+.hw     ldaa io_key
+        beq .none
         clr io_kstat
+        clr io_key
 .key    psha
         incb
         jsr stralloc

@@ -9,14 +9,18 @@ keyloop tst io_kstat        ; $C9CD: bit 7 set when a key is waiting
         bpl keyloop
         bra keyin
 keytake clr io_kstat        ; acknowledge it
+        clr io_key          ; and mark it taken (see strobe)
         rts
-; getkey: wait for a key. Returns A = its code (a key latched while output was going on comes
-; first); the key is acknowledged ($8007 cleared). Keeps B, X.
+; getkey: wait for a key. Returns A = its code (a key latched while output was going on, or
+; one whose flag a strobe cleared, comes first); the key is acknowledged. Keeps B, X.
 getkey  tst keyflg
-        bpl keyloop
+        bpl .hw
         clr keyflg
         ldaa keybuf
         rts
+.hw     tst io_key
+        beq keyloop
+        bra keyin
 
 ; getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
 ; ($1A) erases everything typed, Return ends the line, Esc abandons it; other control codes are
@@ -69,6 +73,7 @@ getline clrb
 ; rubout: move the cursor shadow one cell back and blank that cell. Keeps B. Clobbers A, X.
         code
 rubout  pshb
+        clr wrapped
         ldx cursor
         beq .r
         dex
@@ -88,13 +93,12 @@ escchk  tst keyflg
         bne .hw
         clr keyflg
         rts
-.hw     clra
-        tst io_kstat
-        bpl .r
-        ldaa io_key
+.hw     ldaa io_key         ; nonzero: a key not yet taken
+        beq .r
         cmpa #$1B
         bne .no
         clr io_kstat
+        clr io_key
         rts
 .no     clra
 .r      rts

@@ -386,8 +386,8 @@ relink  ldd 0,x
 .r      rts
 
 ; moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
-; starting with the last byte. movedn: the same downwards (mvdst < mvsrc), first byte first.
-; Clobber A, B, X, mvsrc, mvdst, mvcnt.
+; starting with the last bytes. movedn: the same downwards (mvdst < mvsrc), first bytes first.
+; Both copy two bytes a step. Clobber A, B, X, mvsrc, mvdst, mvcnt.
         code
 moveup  ldd mvsrc
         addd mvcnt
@@ -395,11 +395,11 @@ moveup  ldd mvsrc
         ldd mvdst
         addd mvcnt
         std mvdst
-.l      ldx mvcnt
-        beq .r
-        dex
-        stx mvcnt
-        ldx mvsrc
+        ldd mvcnt
+        lsrd
+        std mvcnt           ; words
+        bcc .w
+        ldx mvsrc           ; the odd byte
         dex
         stx mvsrc
         ldaa 0,x
@@ -407,15 +407,29 @@ moveup  ldd mvsrc
         dex
         stx mvdst
         staa 0,x
-        bra .l
+.w      ldx mvcnt
+        beq .r
+.l      ldx mvsrc
+        dex
+        dex
+        stx mvsrc
+        ldd 0,x
+        ldx mvdst
+        dex
+        dex
+        stx mvdst
+        std 0,x
+        ldx mvcnt
+        dex
+        stx mvcnt
+        bne .l
 .r      rts
         code
-movedn = *
-.l      ldx mvcnt
-        beq .r
-        dex
-        stx mvcnt
-        ldx mvsrc
+movedn  ldd mvcnt
+        lsrd
+        std mvcnt           ; words
+        bcc .w
+        ldx mvsrc           ; the odd byte
         ldaa 0,x
         inx
         stx mvsrc
@@ -423,7 +437,22 @@ movedn = *
         staa 0,x
         inx
         stx mvdst
-        bra .l
+.w      ldx mvcnt
+        beq .r
+.l      ldx mvsrc
+        ldd 0,x
+        inx
+        inx
+        stx mvsrc
+        ldx mvdst
+        std 0,x
+        inx
+        inx
+        stx mvdst
+        ldx mvcnt
+        dex
+        stx mvcnt
+        bne .l
 .r      rts
 
 ; insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
@@ -439,7 +468,7 @@ insline stx u0              ; text
         bne .len
 .lend   stab u1
         ldd lineno
-        bsr findline
+        jsr findline
         bne .ins
         ; delete the old line: the block from the next line to the end moves down
         stx mvdst

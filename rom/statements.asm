@@ -1,4 +1,7 @@
-; Start-up, the command loop, the run loop, errors and the statements.
+; Start-up, the command loop, the run loop, errors and the statements. The statement handlers
+; (st_*) are entered from dostmt with chrget done past their keyword (A = the next character,
+; its flags); they leave txtptr at the end of their statement and clobber A, B, X and the
+; scratch words.
 
 ; start: the reset handler's work. A cold start (RAM not yet marked by `warm`) finds the top of
 ; RAM, clears the screen and shows the banner and the free memory; a warm start (the reset
@@ -6,6 +9,7 @@
         code
 start   lds #stktop
         clr io_kstat
+        clr io_key
         clr keyflg
         ldx warm
         cpx #$A55A
@@ -46,6 +50,7 @@ start   lds #stktop
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
         clr io_kstat
+        clr io_key
         clr keyflg
         jsr clrscr
         jmp ready
@@ -98,14 +103,13 @@ direct  ldx #$FFFF
         stx txtptr
         stx stmptr
         jsr chrget
+        beq .e              ; an empty statement: the run loop passes over it
         jsr dostmt
-        jmp newstt
+.e      jmp newstt
 
-; resetrun: empty the control stack and the temporaries, back to direct mode.
-; Clobbers X.
-resetrun ldx #ctlbase
-        stx ctlsp
-        ldx #tempst
+; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
+; inside the loops and subroutines a break left. Clobbers X.
+resetrun ldx #tempst
         stx tmpidx
         ldx #$FFFF
         stx curlin
@@ -134,8 +138,8 @@ clearv  ldx #0
 ; newstt: run statements from txtptr (on the ':' or the zero ending the last one) until the
 ; end of the direct line or of the program. Esc breaks.
         code
-newstt  tst io_kstat
-        bmi .key
+newstt  tst io_key           ; a key not yet taken (see strobe)
+        bne .key
         tst keyflg
         bmi .key
 .go     ldx #tempst
@@ -260,6 +264,8 @@ ulerr   ldab #err_ul
 error   lds #stktop
         ldx #0
         stx oldtxt
+        ldx #ctlbase
+        stx ctlsp
         jsr freshl
         ldaa #'?'
         jsr outch
@@ -378,6 +384,23 @@ st_stop    bra break
         code
 st_cont    ldx oldtxt
         beq .cn
+        ldx ctlsp           ; drop the loops and GOSUBs typed in direct mode since the break
+.drop   cpx #ctlbase
+        beq .go
+        ldab #forsize
+        ldaa 0,x
+        cmpa #frm_for
+        bne .gs
+        ldaa 15,x           ; a FOR's text position
+        bra .where
+.gs     ldab #gosubsize
+        ldaa 3,x            ; a GOSUB's
+.where  cmpa #progbase>>8
+        bcc .go             ; in the program: keep it and what lies under it
+        abx
+        stx ctlsp
+        bra .drop
+.go     ldx oldtxt
         stx txtptr
         ldx oldlin
         stx curlin
@@ -506,7 +529,8 @@ st_on      jsr getbyte
         jmp golin
 .sn     jmp synerr
 
-; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n.
+; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n. IFs may nest on a line, each
+; ELSE going with the nearest IF before it that has none yet.
         code
 st_if      jsr frmevl
         tst valtyp
@@ -531,7 +555,8 @@ st_if      jsr frmevl
         jmp dostmt
 .line   jsr linget
         jmp golin
-.false  ldx txtptr          ; look for ELSE on the rest of the line
+.false  clrb                ; look for this IF's ELSE on the rest of the line: an ELSE
+        ldx txtptr          ; belongs to the nearest IF before it that has none yet
 .f      ldaa 0,x
         beq .none
         inx
@@ -539,9 +564,17 @@ st_if      jsr frmevl
         beq .q
         cmpa #tok_rem
         beq .none
-        cmpa #tok_else
+        cmpa #tok_if
+        bne .e
+        incb
+        bra .f
+.e      cmpa #tok_else
         bne .f
-        dex
+        tstb
+        beq .mine
+        decb
+        bra .f
+.mine   dex
         stx txtptr
         jsr chrget
         bra .true
@@ -863,6 +896,7 @@ st_print   beq .nl
         cmpa #4
         bcc .fc
         std cursor
+        clr wrapped
         jsr chrgot
         beq .r0
         cmpa #','
@@ -917,7 +951,12 @@ st_input   ldx curlin
         inx
         bne .run
         jmp iderr
-.run    cmpa #'"'
+.run    ldx txtptr
+        stx inpst           ; REDO starts the statement over, prompt included
+        tsx
+        stx inpsp           ; with this stack
+inpagn  jsr chrgot
+        cmpa #'"'
         bne .np
         jsr strlit
         ldx strdsc
@@ -925,11 +964,7 @@ st_input   ldx curlin
         jsr outdsc
         ldaa #';'
         jsr synchr
-.np     ldx txtptr
-        stx inpst
-        tsx
-        stx inpsp           ; the stack to come back to for REDO
-inpask  jsr outinl
+.np     jsr outinl
         asc "? "
         db 0
         clr rdflag
@@ -961,7 +996,7 @@ redo    ldx inpsp
         db 0
         ldx inpst
         stx txtptr
-        bra inpask
+        jmp inpagn
 
 ; READ v[, v...]: the next values from the DATA statements.
         code
@@ -1018,9 +1053,9 @@ getvals clr itemct          ; items taken
         bne .str
         ldx txtptr
         jsr fp_from_string
-        bcs .bad
+        bcs .none
         stx txtptr
-        jsr chrgot
+.end    jsr chrgot
         beq .nok
         cmpa #','
         bne .bad
@@ -1060,6 +1095,7 @@ getvals clr itemct          ; items taken
         jsr chrget
         jmp .var
 .r      rts
+.none   bra .end            ; an empty item reads as 0 (FAC is 0)
 .bad    tst rdflag
         beq .redo
         ldx datlin

@@ -107,7 +107,9 @@ tpin    jsr escchk
         jmp break_list
 
 ; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
-; load and check it. Messages: ?TAPE CHECK ERROR, ?END OF TAPE (no recording follows).
+; load and check it. Recordings that are no BASIC program (a memory dump from the monitor)
+; are passed over with "SKIPPING name (NOT BASIC)". Messages: ?TAPE CHECK ERROR, ?END OF TAPE
+; (no recording follows).
         code
 st_cload jsr tpgetnm
 .seek   clr t2              ; zeros in a row (counted to 8 and more)
@@ -120,7 +122,8 @@ st_cload jsr tpgetnm
         inx
         stx t3
         cpx #600
-        bcc .eot
+        bcs *+5
+        jmp .eot
         ldab t2
         cmpb #8
         bcc .s
@@ -139,12 +142,16 @@ st_cload jsr tpgetnm
         cmpa #$0D
         beq .nme
         cpx #tpfound+5
-        beq .nm
+        beq .seek           ; too long for a name: not a header
         staa 0,x
         inx
         bra .nm
 .nme    clr 0,x
-        ldx #tpname         ; the one asked for?
+        bsr tpin            ; a program's length starts below $80; other kinds of recording
+        staa tptype         ; (the monitor's memory dumps, $CD) start with their type
+        bpl .prog
+        jmp .other
+.prog   ldx #tpname         ; the one asked for?
         tst 0,x
         beq .take
         ldab #0
@@ -165,14 +172,34 @@ st_cload jsr tpgetnm
         ldx #tpfound
         jsr outstr
         jsr crlf
-        jsr tpin2           ; pass over the data and its check
-        ldx t0
+        ldaa tptype         ; pass over the data and its check
+        staa t0
+        jsr tpin
+        staa t0+1
+.pass   ldx t0
         inx
         inx
 .sk     jsr tpin
         dex
         bne .sk
         jmp .seek
+.other  jsr outinl          ; not a program: say so and pass over it
+        asc "SKIPPING "
+        db 0
+        ldx #tpfound
+        jsr outstr
+        jsr outinl
+        asc " (NOT BASIC)"
+        db 13
+        db 0
+        ldaa tptype
+        cmpa #$CD           ; a memory dump: start, length, header check, data, data check
+        beq .mem
+        jmp .seek           ; unknown: look for the next header
+.mem    jsr tpin2
+        jsr tpin2           ; the length
+        jsr tpin
+        bra .pass
 .eot    ldab #err_te
         jmp error
 .take   jsr outinl
@@ -182,9 +209,13 @@ st_cload jsr tpgetnm
         jsr outstr
         jsr crlf
         jsr newprg
-        ldx #0
-        stx tpsum
-        bsr tpin2
+        ldab tptype         ; the length, its high byte already read, counts in the check
+        clra
+        std tpsum
+        stab t0
+        jsr tpin
+        staa t0+1
+        ldd t0
         subd #2
         bcs .bad
         ldd t0

@@ -64,6 +64,37 @@ TEST(BasicEditor, LongLinesWrapAndTheScreenScrolls) {
     EXPECT_EQ(r.cursor(), 15 * 64);
 }
 
+// A line of exactly 64 characters ends with one line break, also on the last screen line
+// (where the terminal scrolls as the 64th character lands) and when typed.
+TEST(BasicEditor, AFullLineIsFollowedByOneLineBreak) {
+    BasicRig r;
+    const std::string full(64, 'X');
+    ASSERT_TRUE(r.enter("CLS:PRINT \"" + full + "\":PRINT \"NEXT\""));
+    EXPECT_EQ(r.line(0), full) << r.dump();
+    EXPECT_EQ(r.line(1), "NEXT");
+    EXPECT_EQ(r.line(2), "READY");
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(r.enter("PRINT \"" + full + "\""));
+    EXPECT_EQ(r.line(12), "XXXXXXX\"") << r.dump(); // the typed line's second half
+    EXPECT_EQ(r.line(13), full);
+    EXPECT_EQ(r.line(14), "READY");
+    EXPECT_EQ(r.cursor(), 15 * 64);
+    // Typed: 64 characters, then Return.
+    ASSERT_TRUE(r.enter("CLS"));
+    std::string line = "10 REM " + std::string(57, 'Y');
+    ASSERT_TRUE(r.enter(line));
+    EXPECT_EQ(r.line(1), line) << r.dump();
+    ASSERT_TRUE(r.enter("LIST"));
+    EXPECT_EQ(r.line(2), "LIST") << r.dump();
+    EXPECT_EQ(r.line(3), line);
+    EXPECT_EQ(r.line(4), "READY");
+}
+
+TEST(BasicEditor, EmptyStatementsInADirectLine) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("::CLS::PRINT 1::"));
+    EXPECT_EQ(r.text(), " 1\nREADY\n") << r.dump();
+}
+
 TEST(BasicEditor, LowerCaseMeansUpperCaseOutsideStrings) {
     BasicRig r;
     ASSERT_TRUE(r.enter("print \"ab\";:PrInT 5"));

@@ -75,6 +75,38 @@ TEST(BasicTape, EndOfTapeAndBadCheckAreReported) {
     EXPECT_EQ(r.line(0), "READY") << r.dump();
 }
 
+// A memory dump recorded by the monitor (type $CD after the header) is no program: CLOAD
+// says so, passes over it whole and finds the program after it.
+TEST(BasicTape, MonitorDumpsArePassedOver) {
+    BasicRig r;
+    r.blank_tape();
+    auto put = [&](int b) { tape_write_byte(r.tape, r.settings, static_cast<uint8_t>(b)); };
+    for (int i = 0; i < 40; ++i) put(0);
+    for (char c : std::string("TZDUMP\r")) put(c);
+    put(0xCD);
+    put(0x40);
+    put(0x00); // start
+    put(0x00);
+    put(0x30); // length: 48 bytes, among them a fake header
+    put((0xCD + 0x40 + 0x30) & 0xFF);
+    for (int i = 0; i < 40; ++i) put(0);
+    for (char c : std::string("TZFAKE")) put(c);
+    put(0);
+    put(0);
+    put(0);
+    put(0); // data check (not looked at)
+    ASSERT_TRUE(r.enter("10 PRINT \"PROG\"\nCSAVE \"PROG\"\nNEW"));
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD\nRUN"));
+    EXPECT_EQ(r.text(), "SKIPPING DUMP (NOT BASIC)\nFOUND PROG\nREADY\nRUN\nPROG\nREADY\n")
+        << r.dump();
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD \"DUMP\""));
+    EXPECT_EQ(r.line(0), "SKIPPING DUMP (NOT BASIC)") << r.dump();
+    EXPECT_EQ(r.line(1), "SKIPPING PROG");
+    EXPECT_EQ(r.line(2), "?END OF TAPE");
+}
+
 TEST(BasicTape, EscAbortsASearch) {
     BasicRig r;
     r.blank_tape();
