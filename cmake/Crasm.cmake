@@ -1,18 +1,25 @@
 # kelvane_assemble(NAME <name> SOURCE <file.asm> BASE <addr> SIZE <bytes>
-#                  [CPP_SYMBOL <symbol>] [WORDS ADDR=VALUE ...] [DEPENDS files...])
+#                  [CPP_SYMBOL <symbol>] [WORDS ADDR=VALUE ...] [DEPENDS files...]
+#                  [WORKING_DIRECTORY <dir>])
 #
 # Assembles a 6803 source with crasm at build time through romgen, which fails the build on
 # assembler errors, on code outside the image and on a word check that does not hold. Outputs
 # land in ${CMAKE_CURRENT_BINARY_DIR}: <name>.bin, <name>.lst (listing and symbol table) and,
 # with CPP_SYMBOL, <name>.cpp to compile into a library. Sets <name>_BIN, <name>_LST and
-# <name>_CPP in the caller's scope.
+# <name>_CPP in the caller's scope. Includes are found from WORKING_DIRECTORY, by default the
+# source's own folder.
 find_program(CRASM_EXECUTABLE crasm REQUIRED)
 
 function(kelvane_assemble)
-    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL" "WORDS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL;WORKING_DIRECTORY" "WORDS;DEPENDS"
+                          ${ARGN})
     set(dir ${CMAKE_CURRENT_BINARY_DIR})
     get_filename_component(src ${A_SOURCE} ABSOLUTE)
     get_filename_component(src_dir ${src} DIRECTORY)
+    set(work_dir ${src_dir})
+    if(A_WORKING_DIRECTORY)
+        get_filename_component(work_dir ${A_WORKING_DIRECTORY} ABSOLUTE)
+    endif()
     set(outputs ${dir}/${A_NAME}.bin ${dir}/${A_NAME}.lst)
     set(args --crasm ${CRASM_EXECUTABLE} --source ${src} --out-dir ${dir} --name ${A_NAME}
              --base ${A_BASE} --size ${A_SIZE})
@@ -28,7 +35,7 @@ function(kelvane_assemble)
     add_custom_command(
         OUTPUT ${outputs}
         COMMAND kelvane-romgen ${args}
-        WORKING_DIRECTORY ${src_dir}
+        WORKING_DIRECTORY ${work_dir}
         DEPENDS kelvane-romgen ${src} ${siblings} ${A_DEPENDS}
         COMMENT "Assembling ${A_NAME} with crasm"
         VERBATIM)

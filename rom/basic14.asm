@@ -36,6 +36,8 @@
         cpu 6803
         ilist on
 
+BASIC8  = 0             ; the shared sources build the 14 KB image
+
         include memmap.asm
 
 

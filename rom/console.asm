@@ -4,6 +4,7 @@
 ; when a printable code lands in cell 1023 (output then goes on at 960) and when a line feed is
 ; sent from the last line.
 
+        if BASIC8 == 0          ; the 8 KB BASIC prints through the monitor (basic8/tty.asm)
 ; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
 ; strobe also clears the key flag ($8007), so a key is first latched in keybuf: the firmware
 ; zeroes $8006 whenever it takes a key, so a nonzero $8006 is a key not yet taken, even one
@@ -111,6 +112,8 @@ outctl  ldx cursor
         std cursor
         rts
 
+        endc
+
 ; crlf: new line. Keeps A, B, X.
 crlf    psha
         ldaa #$0D
@@ -125,6 +128,7 @@ outspc  psha
         pula
         rts
 
+        if BASIC8 == 0
 ; freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
         code
 freshl  psha
@@ -134,6 +138,8 @@ freshl  psha
         beq .r
         bsr crlf
 .r      rts
+
+        endc
 
 ; outstr: print the zero-terminated text at X. Returns X past the zero. Clobbers A.
         code
@@ -152,6 +158,13 @@ outinl  pulx
         pshx
         rts
 
+        if BASIC8
+; outnum: print D as an unsigned decimal number. Clobbers A, B, X and FAC.
+outnum  jsr fp_from_uint16
+        jsr fp_to_string
+        inx                 ; no sign
+        jmp outstr
+        else
 ; outnum: print D as an unsigned decimal number without leading zeros.
 ; Takes D. Clobbers A, B, X, t0, t1.
         code
@@ -182,7 +195,9 @@ outnum  ldx #pow10
         bne .dig
         rts
 pow10   dw 10000,1000,100,10,1
+        endc
 
+        if BASIC8 == 0
 ; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
 clrscr  psha
         ldaa #$0C
@@ -194,3 +209,4 @@ clrscr  psha
 column  ldaa cursor+1
         anda #63
         rts
+        endc

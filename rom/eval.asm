@@ -205,6 +205,17 @@ prectab db 5,5,6,6,8,2,1
 ; applyn: FAC = ARG (op opid) FAC for numbers.
         code
 applyn  ldaa opid
+        if BASIC8               ; + - * / ^ through a table
+        cmpa #6
+        bcc .n5
+        asla
+        tab
+        ldx #.ops-2
+        abx
+        ldx 0,x
+        jmp 0,x
+.ops    dw fp_add, fp_sub, fp_mul, fp_div, fp_pow
+        else
         cmpa #1
         bne .n1
         jmp fp_add
@@ -220,6 +231,7 @@ applyn  ldaa opid
 .n4     cmpa #5
         bne .n5
         jmp fp_pow
+        endc
 .n5     cmpa #$10
         bcc .rel
         jsr toint           ; AND, OR on 16-bit integers
@@ -276,8 +288,10 @@ term    clr valtyp
         beq .par
         cmpa #tok_not
         beq .not
+        if BASIC8 == 0          ; (no FN in the 8 KB BASIC: its DEF says so)
         cmpa #tok_fn
         beq .fn
+        endc
         cmpa #tok_firstfn
         bcs .nf
         cmpa #tok_lastfn
@@ -290,7 +304,12 @@ term    clr valtyp
         jmp fp_load_fac
 .sv     stx strdsc
         rts
+        if BASIC8 == 0
 .sn     jmp synerr
+        endc
+        if BASIC8
+.num    ldx txtptr
+        else
 .num    ldx txtptr          ; a lone digit is the most frequent constant: no parsing
         ldab 0,x
         subb #'0'
@@ -310,6 +329,7 @@ term    clr valtyp
         stx txtptr
         tba
         jmp fp_from_a
+        endc
 .slow   jsr fp_from_string
         stx txtptr
         rts
@@ -332,7 +352,9 @@ term    clr valtyp
 .par    jsr chrget
         jsr frmevl
         jmp chkclos
+        if BASIC8 == 0
 .fn     jmp fncall
+        endc
 .func   suba #tok_firstfn
         asla
         tab

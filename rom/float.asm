@@ -115,6 +115,20 @@ fp_load_fac ldd     0,x
         clr     fp_fac_ext
         rts
 
+        if BASIC8
+        code
+; fp_load_arg: ARG = packed number at X (by way of FAC: shorter, slower). Takes X (kept).
+; Clobbers A, B.
+fp_load_arg pshx
+        bsr     .swap
+        pulx
+        pshx
+        jsr     fp_load_fac
+        bsr     .swap
+        pulx
+        rts
+.swap   jmp     fpi_swap
+        else
         code
 ; fp_load_arg: ARG = packed number at X. Takes X (kept). Clobbers A, B.
 fp_load_arg ldd     0,x
@@ -136,6 +150,8 @@ fp_load_arg ldd     0,x
 .zero   clr     fp_arg_sign
         clr     fp_arg_ext
         rts
+
+        endc
 
         code
 ; fpi_st1, fpi_st2: fpi_t1 / fpi_t2 = FAC packed.  fpi_ld1, fpi_ld2: FAC = fpi_t1 / fpi_t2.
@@ -389,6 +405,7 @@ fp_add  ldaa    fp_arg
         ; shift FAC's mantissa right by B bits into the extension; bits shifted out of it
         ; leave a mark in its lowest bit, so that rounding after a subtraction stays right
         clr     fpi_cnt2
+        if BASIC8 == 0          ; whole bytes first (the 8 KB BASIC shifts bit by bit)
 .sbyte  cmpb    #8
         bcs     .sbits
         ldaa    fp_fac+5
@@ -405,6 +422,7 @@ fp_add  ldaa    fp_arg
         clr     fp_fac+1
         subb    #8
         bra     .sbyte
+        endc
 .sbits  tstb
         beq     .aligned
 .sbit   lsr     fp_fac+1
@@ -536,12 +554,15 @@ fp_mul  ldaa    fp_fac
         bne     .go
         jmp     fpi_zero
         ; rows are taken over ARG's bytes and skip zero ones: give ARG the short mantissa
-.go     ldaa    fp_fac+4
+.go     = *
+        if BASIC8 == 0
+        ldaa    fp_fac+4
         bne     .exp
         ldaa    fp_arg+4
         beq     .exp
         jsr     fpi_swap
         ldab    fp_arg
+        endc
 .exp    clra
         addb    fp_fac
         adca    #0
@@ -562,6 +583,94 @@ fp_mul  ldaa    fp_fac
 
 ; --- Division ---------------------------------------------------------------------------------
 
+        if BASIC8
+        code
+; fp_div as the 8 KB BASIC has it: FAC = ARG / FAC, the same results from a shorter, slower
+; restoring division of ARG's mantissa by FAC's, 34 quotient bits (32 and two guard bits).
+; A zero divisor jumps to fp_err_div0. Clobbers A, B, X.
+; fpi_divx: the same with ARG loaded from X.
+fpi_divx jsr     fp_load_arg
+fp_div  ldaa    fp_fac
+        bne     .nz
+        jmp     fp_err_div0
+.nz     ldab    fp_arg
+        bne     .go
+        jmp     fpi_zero
+.go     clra
+        subb    fp_fac
+        sbca    #0
+        addd    #$81
+        std     fpi_e
+        ldaa    fp_fac_sign
+        eora    fp_arg_sign
+        staa    fp_fac_sign
+        ldd     fp_arg+1
+        std     fpi_w
+        ldd     fp_arg+3
+        std     fpi_w+2
+        ldx     #fpi_w+4
+        ldab    #8
+        stab    fpi_cnt
+        ; remainder fpi_w..+3; quotient bits (inverted) rotate into the byte at X
+.bit    ldd     fpi_w+2
+        subd    fp_fac+3
+        std     fpi_acc+1
+        ldab    fpi_w+1
+        sbcb    fp_fac+2
+        ldaa    fpi_w
+        sbca    fp_fac+1
+        bcs     .keep
+.take   std     fpi_w
+        ldd     fpi_acc+1
+        std     fpi_w+2
+.keep   rol     0,x
+        ldd     fpi_w+2
+        asld
+        std     fpi_w+2
+        ldd     fpi_w
+        rolb
+        rola
+        std     fpi_w
+        dec     fpi_cnt
+        beq     .next
+        bcc     .bit
+        ; the remainder overflowed 32 bits: it certainly holds the divisor
+.force  ldd     fpi_w+2
+        subd    fp_fac+3
+        std     fpi_acc+1
+        ldab    fpi_w+1
+        sbcb    fp_fac+2
+        ldaa    fpi_w
+        sbca    fp_fac+1
+        clc
+        bra     .take
+.next   tpa
+        com     0,x
+        inx
+        ldab    #8
+        cpx     #fpi_w+8
+        bne     .c8
+        ldab    #2
+.c8     stab    fpi_cnt
+        cpx     #fpi_w+9
+        beq     .fin
+        tap
+        bcc     .bit
+        bra     .force
+.fin    ldd     fpi_w+4
+        std     fp_fac+1
+        ldd     fpi_w+6
+        std     fp_fac+3
+        ldaa    fpi_w+8
+        asla
+        asla
+        asla
+        asla
+        asla
+        asla
+        staa    fp_fac+5
+        jmp     fpi_finish
+        else
         code
 ; fp_div: FAC = ARG / FAC; a zero divisor jumps to fp_err_div0. Clobbers A, B, X.
 ; Long division by bytes: each quotient byte is first estimated from the remainder's top two
@@ -765,6 +874,8 @@ fp_div  ldaa    fp_fac
         std     fp_fac+3
         jmp     fpi_finish
 
+        endc
+
         code
 ; --- Integers ---------------------------------------------------------------------------------
 
@@ -780,6 +891,7 @@ fpi_trunc ldd     fp_fac+1
         clr     fpi_cnt2
         ldab    #$A0
         subb    fp_fac
+        if BASIC8 == 0          ; whole bytes first (the 8 KB BASIC shifts bit by bit)
 .byte   cmpb    #8
         bcs     .bits
         ldaa    fpi_w+4
@@ -796,6 +908,7 @@ fpi_trunc ldd     fp_fac+1
         clr     fpi_w
         subb    #8
         bra     .byte
+        endc
 .bits   tstb
         beq     .done
 .bit    lsr     fpi_w
@@ -814,6 +927,39 @@ fpi_trunc ldd     fp_fac+1
         rts
 
         code
+        if BASIC8               ; shorter, slower: through fpi_trunc
+; fpi_from_w: FAC = the 32-bit integer in fpi_w .. fpi_w+3 with FAC's sign. Clobbers A, B, X.
+fpi_from_w ldd     fpi_w
+        std     fp_fac+1
+        ldd     fpi_w+2
+        std     fp_fac+3
+        clr     fp_fac_ext
+        ldd     #$A0
+        std     fpi_e
+        jmp     fpi_finish
+
+        code
+; fp_int: FAC = INT(FAC), the largest integer not above it. Clobbers A, B, X.
+fp_int  ldaa    fp_fac
+        beq     .r
+        cmpa    #$A0
+        bcc     .r
+        jsr     fpi_trunc
+        tst     fp_fac_sign
+        bpl     fpi_from_w
+        tsta
+        beq     fpi_from_w
+        ldd     fpi_w+2
+        addd    #1
+        std     fpi_w+2
+        ldd     fpi_w
+        adcb    #0
+        adca    #0
+        std     fpi_w
+        bra     fpi_from_w
+.r      rts
+        code
+        else
 ; fp_int: FAC = INT(FAC), the largest integer not above it: the fraction bits are cleared in
 ; place, and a negative number that had some goes one further down. Clobbers A, B, X.
 fp_int  ldaa    fp_fac
@@ -875,7 +1021,35 @@ fp_int  ldaa    fp_fac
 
 fpi_masks db    $FF,$FE,$FC,$F8,$F0,$E0,$C0,$80
 
+        endc
         code
+        if BASIC8
+; fp_to_int16: D = INT(FAC) as a 16-bit pattern; INT(FAC) must lie in -32768..65535, else
+; jmp fp_err_fc. FAC kept. Clobbers X.
+fp_to_int16 ldaa    fp_fac
+        beq     .zero
+        cmpa    #$90
+        bhi     .fc
+        jsr     fpi_trunc
+        ldd     fpi_w+2
+        tst     fp_fac_sign
+        bpl     .r
+        tst     fpi_cnt2
+        beq     .whole
+        addd    #1
+        bcs     .fc
+.whole  subd    #$8001
+        bcc     .fc
+        addd    #$8001
+        coma
+        comb
+        addd    #1
+.r      rts
+.zero   clrb
+        rts
+.fc     jmp     fp_err_fc
+        code
+        else
 ; fp_to_int16: D = INT(FAC) as a 16-bit pattern; INT(FAC) must lie in -32768..65535, else
 ; jmp fp_err_fc. FAC kept. Clobbers X.
 fp_to_int16 ldaa    fp_fac
@@ -923,6 +1097,7 @@ fp_to_int16 ldaa    fp_fac
         rts
 .fc     jmp     fp_err_fc
 
+        endc
         code
 ; fp_to_uint8: B = INT(FAC), which must lie in 0..255, else jmp fp_err_fc. FAC kept.
 fp_to_uint8 bsr     fp_to_int16
@@ -1191,6 +1366,7 @@ fp_to_string ldab    fp_fac
 .s      staa    fp_buffer
         clr     fp_fac_sign
         clr     fpi_flag        ; bit 0 exponent form, bit 1 integer, bit 7 a digit is out
+        if BASIC8 == 0
         ; an integer below 10^9 prints straight from its bits
         cmpb    #$9E
         bhi     .float
@@ -1209,6 +1385,7 @@ fp_to_string ldab    fp_fac
         ldx     #fp_buffer+1
         ldab    #$7F
         jmp     .point
+        endc
         ; the decimal exponent, estimated as log10(2) x (exp - $81 + log2(2m)), taking the
         ; chord 2m - 1 (a little raised) for log2(2m); rarely one off, which the loops below
         ; put right
@@ -1391,6 +1568,7 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
 
 ; --- Functions --------------------------------------------------------------------------------
 
+        if BASIC8 == 0          ; the 8 KB BASIC has no LOG and EXP
         code
 ; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients from the highest power
 ; down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG, fpi_t1 (and fpi_t2).
@@ -1423,6 +1601,7 @@ fpi_poly pshx
         bne     .term
         rts
 
+        endc
         code
 ; fp_sqr: FAC = square root of FAC (negative: fp_err_fc). Three steps of Newton's iteration
 ; from (1 + m) / 2 x 2^(e/2), or (1/2 + m) x 2^((e-1)/2) for an odd e, within 6 %.
@@ -1461,6 +1640,7 @@ fp_sqr  ldaa    fp_fac
         bne     .it
 .r      rts
 
+        if BASIC8 == 0          ; the 8 KB BASIC has no trigonometric functions
         code
 ; fp_cos: FAC = COS(FAC).  fp_sin: FAC = SIN(FAC). The argument is taken in turns, reduced to
 ; its fraction and folded into the first quarter turn.
@@ -1585,6 +1765,9 @@ fp_atn  clr     fpi_flag
         jmp     fp_neg
 .r      rts
 
+        endc
+
+        if BASIC8 == 0
         code
 ; fp_log: FAC = natural logarithm of FAC (zero or negative: fp_err_fc).
 ; ln(x) = e * ln(2) + ln(m), m in sqrt(1/2) .. sqrt(2).
@@ -1673,6 +1856,7 @@ fp_exp  jsr     fpi_st1
 .set    stab    fp_fac
         rts
 
+        endc
         code
 ; fp_pow: FAC = ARG ^ FAC. Small integer powers go by repeated squaring, so they are exact
 ; when the result fits (2^10 = 1024); the others are EXP(y * LOG(|x|)), a negative x being
@@ -1692,8 +1876,10 @@ fp_pow  ldaa    fp_fac
         jsr     fpi_st1
         jsr     fpi_ld2
         ; fpi_flag: bit 0 y is an integer, bit 1 y is odd, bit 2 x is negative
+        if BASIC8 == 0
         ldaa    #1
         staa    fpi_flag
+        endc
         ldaa    fp_fac
         cmpa    #$A0
         bls     .chk
@@ -1702,14 +1888,18 @@ fp_pow  ldaa    fp_fac
         ldx     #fpi_t2
         jsr     fpi_cmpx
         beq     .int
+        if BASIC8 == 0
         clr     fpi_flag
+        endc
         bra     .genj
 .int    jsr     fpi_trunc
+        if BASIC8 == 0
         ldaa    fpi_w+3
         anda    #1
         asla
         oraa    #1
         staa    fpi_flag
+        endc
         ldd     fpi_w
         bne     .gen
         ldaa    fpi_w+2
@@ -1755,6 +1945,9 @@ fp_pow  ldaa    fp_fac
         jsr     fp_load_fac
         jsr     fpi_swap
         jmp     fp_div
+        if BASIC8               ; no LOG and EXP: whole powers only
+.gen    jmp     naerr
+        else
 .gen    tst     fpi_t1+1
         bpl     .log
         ldaa    fpi_flag
@@ -1789,6 +1982,7 @@ fp_pow  ldaa    fp_fac
         cmpa    #6
         bne     .r
         jmp     fp_neg
+        endc
 .r      rts
 
         code
@@ -1839,6 +2033,7 @@ fp_rnd_seed_from_d eora    fp_rnd_seed
 
 ; --- Constants --------------------------------------------------------------------------------
 ; Polynomials (degree byte, then coefficients from the highest power down)
+        if BASIC8 == 0
 ; sin(2*pi*f) = f * P(f*f) for 0 <= f <= 1/4
 fpi_p_sin    db 5
              db $84,$E6,$4D,$AF,$A6 ; x^5  -14.3939663395
@@ -1854,6 +2049,8 @@ fpi_p_atn    db 4
              db $7E,$4C,$C6,$D0,$44 ; x^2  0.199977163458
              db $7F,$AA,$AA,$A3,$D5 ; x^1  -0.333333129645
              db $80,$7F,$FF,$FF,$FF ; x^0  0.999999999767
+        endc
+        if BASIC8 == 0
 ; ln(m) = u * P(u*u), u = (m-1)/(m+1), for sqrt(1/2) <= m <= sqrt(2)
 fpi_p_log    db 3
              db $7F,$19,$36,$7F,$40 ; x^3  0.29924390465
@@ -1870,19 +2067,24 @@ fpi_p_exp    db 7
              db $80,$00,$00,$00,$2E ; x^2  0.50000001071
              db $81,$00,$00,$00,$00 ; x^1  1
              db $81,$00,$00,$00,$00 ; x^0  1
+        endc
 ; Constants
 fp_const_half db $80,$00,$00,$00,$00 ; 1/2
+        if BASIC8 == 0
 fpi_c_quarter db $7F,$00,$00,$00,$00 ; 1/4
 fpi_c_inv2pi db $7E,$22,$F9,$83,$6E ; 1/(2*pi)
 fpi_c_halfpi db $81,$49,$0F,$DA,$A2 ; pi/2
 fpi_c_pi6    db $80,$06,$0A,$91,$C1 ; pi/6
 fpi_c_tan15  db $7F,$09,$30,$A2,$F5 ; tan(pi/12)
 fpi_c_sqrt3  db $81,$5D,$B3,$D7,$43 ; sqrt(3)
+        endc
+        if BASIC8 == 0
 fpi_c_sqrth  db $80,$35,$04,$F3,$34 ; sqrt(1/2)
 fpi_c_ln2    db $80,$31,$72,$17,$F8 ; ln(2)
 fpi_c_ln2hi  db $80,$31,$72,$17,$00 ; ln(2), first 24 bits: n * this is exact
 fpi_c_ln2lo  db $68,$77,$D1,$CF,$7A ; ln(2) - the above
 fpi_c_log2e  db $81,$38,$AA,$3B,$29 ; log2(e)
+        endc
 ; Powers of ten 10^0 .. 10^13, all exact
 fpi_pow10    db $81,$00,$00,$00,$00 ; 1E0
              db $84,$20,$00,$00,$00 ; 1E1

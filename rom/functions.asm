@@ -1,8 +1,16 @@
 ; Functions. Each is entered with txtptr on the character after its token (chrget done) and
 ; returns its value in FAC or strdsc with valtyp set; all clobber A, B, X and the scratch words.
 
+        if BASIC8
+fntab   dw f_sgn, f_int, f_abs, f_sqr, naerr, naerr, naerr, naerr, naerr, naerr, f_rnd
+        else
 fntab   dw f_sgn, f_int, f_abs, f_sqr, f_log, f_exp, f_cos, f_sin, f_tan, f_atn, f_rnd
+        endc
+        if BASIC8
+        dw naerr, f_fre, naerr, f_peek, f_len, f_str, f_val, f_asc, f_chr, naerr
+        else
         dw f_usr, f_fre, f_pos, f_peek, f_len, f_str, f_val, f_asc, f_chr, f_inkey
+        endc
         dw f_left, f_right, f_mid
 
 f_sgn   jsr parnum
@@ -13,6 +21,7 @@ f_abs   jsr parnum
         jmp fp_abs
 f_sqr   jsr parnum
         jmp fp_sqr
+        if BASIC8 == 0
 f_log   jsr parnum
         jmp fp_log
 f_exp   jsr parnum
@@ -25,14 +34,18 @@ f_tan   jsr parnum
         jmp fp_tan
 f_atn   jsr parnum
         jmp fp_atn
+        endc
 f_rnd   jsr parnum
         jmp fp_rnd
 
+        if BASIC8 == 0          ; the 8 KB BASIC has no USR and no POS
 ; USR(x): call the machine-code routine whose address is at $00FA with x in FAC; its result
 ; is what it leaves in FAC.
 f_usr   jsr parnum
         ldx usrvec
         jmp 0,x
+
+        endc
 
 ; FRE(x): free bytes between the arrays and the strings, after collecting garbage.
 f_fre   jsr parany
@@ -41,10 +54,12 @@ f_fre   jsr parany
         subd strend
         jmp fp_from_uint16
 
+        if BASIC8 == 0
 ; POS(x): the cursor's column.
 f_pos   jsr parany
         jsr column
         jmp fp_from_a
+        endc
 
 ; parany: "(" any expression ")"; a string is dropped. Leaves valtyp 0.
 parany  jsr chkopen
@@ -97,6 +112,7 @@ f_chr   jsr parnum
         ldab #1
         jmp mktemp
 
+        if BASIC8 == 0          ; the 8 KB BASIC has no INKEY$
 ; INKEY$: the key waiting, taken without waiting and without echo, or "".
         code
 f_inkey clrb
@@ -117,6 +133,7 @@ f_inkey clrb
         ldab #1
         jmp mktemp
 .none   jmp mktemp
+        endc
 
 ; STR$(x): the number as PRINT shows it, without the trailing space.
         code
@@ -257,6 +274,7 @@ substr  ldab u2
         clrb
         jmp mktemp
 
+        if BASIC8 == 0
 ; FNx(e): run the expression given by DEF FNx with its parameter set to e; the parameter's
 ; own value is kept and put back.
         code
@@ -306,3 +324,4 @@ fncall  jsr chrget
         rts
 .uf     ldab #err_uf
         jmp error
+        endc

@@ -2,6 +2,7 @@
 ; whose polling loop is at $C9CD; the instruction at $C9C8 reads the key code and carries on as
 ; when the loop sees a key (keyboard simulation relies on both addresses).
 
+        if BASIC8 == 0          ; the 8 KB BASIC takes keys from the monitor (basic8/tty.asm)
 ; $C9C8: a key has come: read it.
 keyin   ldaa io_key         ; $C9C8
         bra keytake         ; $C9CB
@@ -21,6 +22,8 @@ getkey  tst keyflg
 .hw     tst io_key
         beq keyloop
         bra keyin
+
+        endc
 
 ; getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
 ; ($1A) erases everything typed, Return ends the line, Esc abandons it; other control codes are
@@ -70,6 +73,7 @@ getline clrb
         sec
         rts
 
+        if BASIC8 == 0
 ; rubout: move the cursor shadow one cell back and blank that cell. Keeps B. Clobbers A, X.
         code
 rubout  pshb
@@ -102,3 +106,4 @@ escchk  tst keyflg
         rts
 .no     clra
 .r      rts
+        endc

@@ -29,7 +29,11 @@ t1      = $28
 t2      = $2A
 t3      = $2C
 t4      = $2E
+        if BASIC8
+tick    = $D4   ; the monitor's frame counter
+        else
 tick    = $30   ; incremented by every IRQ (frame event)
+        endc
 dimflg  = $32   ; nonzero while DIM creates arrays
 opid    = $33   ; operator being taken by the evaluator
 opprec  = $34   ; its precedence
@@ -66,6 +70,7 @@ u3      = $B3
 tpsum   = $B5   ; tape check sum
 tpname  = $B7   ; tape: requested name (6 bytes, zero-terminated)
 tpfound = $BE   ; tape: name found on tape (6 bytes)
+tpfptr  = $BE   ; 8 KB BASIC: where the monitor left the name it found
 mula    = $C6   ; umul16 scratch
 mulr    = $C8
 gctmp   = $CA   ; collector scratch
@@ -126,5 +131,6 @@ err_cn  = 16    ; CAN'T CONTINUE
 err_uf  = 17    ; UNDEFINED FUNCTION
 err_tc  = 18    ; TAPE CHECK ERROR
 err_te  = 19    ; END OF TAPE
+err_na  = 20    ; a keyword the 8 KB BASIC leaves out
 
         include tokens.asm

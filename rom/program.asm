@@ -128,7 +128,12 @@ kwBB    asc "RIGHT"
         db '$'|$80
 kwBC    asc "MID"
         db '$'|$80
+        if BASIC8
+kwBD    asc "MO"
+        db 'N'|$80
+        endc
         db 0
+        if BASIC8 == 0          ; the 8 KB BASIC walks kwtab instead (smaller, slower)
 kwaddr  dw kw80, kw81, kw82, kw83, kw84, kw85, kw86, kw87
         dw kw88, kw89, kw8A, kw8B, kw8C, kw8D, kw8E, kw8F
         dw kw90, kw91, kw92, kw93, kw94, kw95, kw96, kw97
@@ -167,6 +172,7 @@ kwfirst db $A3,$A7,$AE,$B7,$00   ; A
         db 0   ; X
         db 0   ; Y
         db 0   ; Z
+        endc
 
 ; upcase: fold a lower-case letter code ($C1-$DA, or ASCII $61-$7A) to upper case.
 ; Takes and returns A. Keeps B, X.
@@ -265,6 +271,49 @@ crunch  ldx #buf
 
 ; kwmatch: try the keywords starting with the letter A (upper case) at crsrc. Returns carry
 ; set, A = token and X past the keyword on a match; carry clear otherwise. Clobbers B, t0, t1.
+        if BASIC8               ; every keyword in token order: the first match is the same
+        code
+kwmatch ldx #kw80
+        ldaa #$80
+        staa kwtok
+.cand   stx t1              ; the keyword's text
+        tst 0,x
+        beq .none           ; the end of the table
+        ldx crsrc
+        stx t0              ; the source
+.cmp    ldx t0
+        ldaa 0,x
+        inx
+        stx t0
+        jsr upcase
+        tab
+        ldx t1
+        ldaa 0,x
+        inx
+        stx t1
+        tsta
+        bmi .last
+        cba
+        beq .cmp
+        ldx t1              ; on past this keyword's last character
+.sk     ldaa 0,x
+        inx
+        tsta
+        bpl .sk
+        bra .next
+.last   anda #$7F
+        cba
+        beq .hit
+        ldx t1
+.next   inc kwtok
+        bra .cand
+.hit    ldaa kwtok
+        ldx t0
+        sec
+        rts
+.none   clc
+        rts
+        else
         code
 kwmatch suba #'A'
         tab
@@ -313,6 +362,7 @@ kwmatch suba #'A'
         rts
 .none   clc
         rts
+        endc
 
 ; linget: read a line number at txtptr (the current character, a digit). Returns D and lineno;
 ; txtptr on the first character after it. Numbers above 63999 are a syntax error.
@@ -388,6 +438,44 @@ relink  ldd 0,x
 ; moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
 ; starting with the last bytes. movedn: the same downwards (mvdst < mvsrc), first bytes first.
 ; Both copy two bytes a step. Clobber A, B, X, mvsrc, mvdst, mvcnt.
+        if BASIC8               ; a byte a step
+        code
+moveup  ldd mvsrc
+        addd mvcnt
+        std mvsrc
+        ldd mvdst
+        addd mvcnt
+        std mvdst
+.l      ldx mvcnt
+        beq .r
+        dex
+        stx mvcnt
+        ldx mvsrc
+        dex
+        stx mvsrc
+        ldaa 0,x
+        ldx mvdst
+        dex
+        stx mvdst
+        staa 0,x
+        bra .l
+.r      rts
+        code
+movedn  ldx mvcnt
+        beq .r
+        dex
+        stx mvcnt
+        ldx mvsrc
+        ldaa 0,x
+        inx
+        stx mvsrc
+        ldx mvdst
+        staa 0,x
+        inx
+        stx mvdst
+        bra movedn
+.r      rts
+        else
         code
 moveup  ldd mvsrc
         addd mvcnt
@@ -454,6 +542,7 @@ movedn  ldd mvcnt
         stx mvcnt
         bne .l
 .r      rts
+        endc
 
 ; insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
 ; already skipped): replaces a line of that number, and an empty text deletes it. Variables are
@@ -631,11 +720,24 @@ listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
 ; putkw: print the keyword of token A. Clobbers A, B, X.
         code
 putkw   anda #$7F
+        if BASIC8
+        tab
+        ldx #kw80           ; pass over the keywords before it
+.f      tstb
+        beq .p
+.s      ldaa 0,x
+        inx
+        tsta
+        bpl .s
+        decb
+        bra .f
+        else
         asla
         tab
         ldx #kwaddr
         abx
         ldx 0,x
+        endc
 .p      ldaa 0,x
         inx
         tab

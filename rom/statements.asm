@@ -7,6 +7,7 @@
 ; RAM, clears the screen and shows the banner and the free memory; a warm start (the reset
 ; button) keeps the program and variables and returns to the prompt.
         code
+        if BASIC8 == 0          ; the 8 KB BASIC's cold and warm starts are its entry points
 start   lds #stktop
         clr io_kstat
         clr io_key
@@ -14,15 +15,18 @@ start   lds #stktop
         ldx warm
         cpx #$A55A
         beq warmst
-        ldx #ctlbase        ; probe RAM a page at a time
+        endc
+coldst  ldx #ctlbase        ; probe RAM a page at a time
 .pr     ldaa #$55
         staa 0,x
         cmpa 0,x
         bne .top
+        if BASIC8 == 0          ; (unmapped reads give 0: one pattern tells)
         ldaa #$AA
         staa 0,x
         cmpa 0,x
         bne .top
+        endc
         clr 0,x
         stx t0
         inc t0              ; next page
@@ -49,13 +53,19 @@ start   lds #stktop
 
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
+        if BASIC8 == 0          ; the monitor looks after the keyboard
         clr io_kstat
         clr io_key
         clr keyflg
+        endc
         jsr clrscr
         jmp ready
 
+        if BASIC8
+banner  asc "KELVANE 8K BASIC 1.0"
+        else
 banner  asc "MARBECK III  KELVANE BASIC 1.0"
+        endc
         db 13
         db 0
 
@@ -138,10 +148,14 @@ clearv  ldx #0
 ; newstt: run statements from txtptr (on the ':' or the zero ending the last one) until the
 ; end of the direct line or of the program. Esc breaks.
         code
+        if BASIC8
+newstt  bra .key            ; the monitor's key check is quick enough
+        else
 newstt  tst io_key           ; a key not yet taken (see strobe)
         bne .key
         tst keyflg
         bmi .key
+        endc
 .go     ldx #tempst
         stx tmpidx
         ldx txtptr
@@ -186,6 +200,11 @@ endprg  jsr savecont
         code
 dostmt  tsta
         bpl .let
+        if BASIC8
+        cmpa #tok_mon
+        bne *+5
+        jmp st_mon
+        endc
         cmpa #tok_lastst
         bhi .sn
         suba #$80
@@ -203,7 +222,11 @@ dostmt  tsta
 
 stmtab  dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
         dw st_goto, st_run, st_if, st_restore, st_gosub, st_return, st_rem, st_stop
+        if BASIC8
+        dw st_on, naerr, st_poke, st_print, st_cont, st_list, st_clear, st_new
+        else
         dw st_on, st_def, st_poke, st_print, st_cont, st_list, st_clear, st_new
+        endc
         dw st_cls, st_csave, st_cload, st_else
 
 ; skipln: move txtptr to the zero ending the line (REM, ELSE, IF that fails). Keeps B.
@@ -256,6 +279,10 @@ omerr   ldab #err_om
         bra error
 iderr   ldab #err_id
         bra error
+        if BASIC8
+naerr   ldab #err_na
+        bra error
+        endc
 ulerr   ldab #err_ul
 
 ; error: report error B ("?TEXT" and " IN line" when a program runs) and return to the
@@ -270,6 +297,17 @@ error   lds #stktop
         ldaa #'?'
         jsr outch
         ldx #errtab
+        if BASIC8               ; a two-letter code, then ERROR
+        aslb
+        abx
+        ldaa 0,x
+        jsr outch
+        ldaa 1,x
+        jsr outch
+        jsr outinl
+        asc " ERROR"
+        db 0
+        else
         tstb
         beq .p
 .s      ldaa 0,x
@@ -279,6 +317,7 @@ error   lds #stktop
         decb
         bne .s
 .p      jsr outstr
+        endc
         jsr inline
         jsr crlf
         jmp ready
@@ -297,6 +336,10 @@ inline  ldd curlin
         jmp outnum
 .r      rts
 
+        if BASIC8
+errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTE"
+        asc "NA"                    ; not in the 8 KB BASIC
+        else
 errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "SYNTAX ERROR"
@@ -337,10 +380,14 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "END OF TAPE"
         db 0
+        endc
 
 ; savecont: remember where the program stopped, for CONT (only when a program line runs).
         code
-savecont clr contmd
+savecont = *
+        if BASIC8 == 0
+        clr contmd
+        endc
         ldx txtptr
         cpx #progbase-1
         bcc .ok
@@ -360,6 +407,12 @@ break_list = *
         jsr inline
         jsr crlf
         jmp ready
+        if BASIC8
+; breakin: Esc while INPUT waits: a break that CONT cannot go on from.
+breakin ldx #0
+        stx oldtxt
+        bra break_list
+        else
 ; breakin: Esc while INPUT waits: CONT asks again.
 breakin bsr savecont
         ldx stmptr
@@ -367,11 +420,14 @@ breakin bsr savecont
         ldaa #1
         staa contmd
         bra break_list
+        endc
+        if BASIC8 == 0          ; the monitor owns SWI in the 8 KB configuration
 swi_break = *
         lds #stktop
         ldx #0
         stx oldtxt
         bra break_list
+        endc
 
 ; --- Statements -------------------------------------------------------------------------------
 
@@ -405,13 +461,17 @@ st_cont    ldx oldtxt
         ldx oldlin
         stx curlin
         lds #stktop
+        if BASIC8 == 0
         tst contmd
         bne .again
+        endc
         jmp newstt
+        if BASIC8 == 0
 .again  clr contmd
         jsr chrget
         jsr dostmt
         jmp newstt
+        endc
 .cn     ldab #err_cn
         jmp error
 
@@ -708,7 +768,9 @@ st_for     ldaa #1
         rts
 .tm     jmp tmerr
 .om     jmp omerr
-one5    db $81,0,0,0,0      ; 1
+        if BASIC8 == 0
+one5    db $81,0,0,0,0      ; 1 (the 8 KB BASIC takes fp_const_one, see basic8.asm)
+        endc
 
 ; NEXT [v[, w...]].
         code
@@ -806,6 +868,7 @@ st_restore ldx txttab
         stx datptr
         rts
 
+        if BASIC8 == 0          ; the 8 KB BASIC has no DEF FN
 ; DEF FNx(v) = e: the function's value records where its expression is and its parameter.
         code
 st_def     ldx curlin
@@ -847,6 +910,7 @@ fnname  clr crflag
         oraa #$80
         staa varnam
         rts
+        endc
 
 ; --- PRINT -------------------------------------------------------------------------------------
 ; PRINT [@ p,] items: expressions side by side or separated by ';' (nothing) and ','
@@ -858,7 +922,12 @@ st_print   beq .nl
         cmpa #';'
         beq .semi
         cmpa #'@'
+        if BASIC8
+        bne *+5
+        jmp naerr           ; no cursor to place on a teletype
+        else
         beq .at
+        endc
         cmpa #tok_tab
         beq .tab
         cmpa #tok_spc
@@ -891,6 +960,7 @@ st_print   beq .nl
         beq .semi
         bcc .z
         bra .zone
+        if BASIC8 == 0
 .at     jsr chrget
         jsr getint
         cmpa #4
@@ -906,6 +976,7 @@ st_print   beq .nl
         bra .item
 .r0     rts
 .fc     jmp fcerr
+        endc
 .tab    jsr chrget
         jsr getbyte
         jsr chkclos
@@ -976,7 +1047,11 @@ inpagn  jsr chrgot
         cmpa #':'
         beq .r
         jsr outinl
+        if BASIC8
+        asc "?EXTRA"
+        else
         asc "?EXTRA IGNORED"
+        endc
         db 13
         db 0
 .r      rts
@@ -991,7 +1066,11 @@ inline2 jsr getline
 redo    ldx inpsp
         txs
         jsr outinl
+        if BASIC8
+        asc "?REDO"
+        else
         asc "?REDO FROM START"
+        endc
         db 13
         db 0
         ldx inpst

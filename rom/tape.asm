@@ -36,7 +36,11 @@ tpgetnm clr tpname
 .r      rts
 
 ; tpout: record the byte in A and add it to tpsum. Keeps A, B, X.
+        if BASIC8
+tpout   jsr mon_tapeout
+        else
 tpout   staa io_tape
+        endc
         psha
         pshb
         tab
@@ -50,6 +54,18 @@ tpout   staa io_tape
 ; CSAVE ["name"]: record the program.
         code
 st_csave bsr tpgetnm
+        if BASIC8
+        ldd vartab          ; the monitor writes the header; its type byte is the
+        subd txttab         ; length's high byte
+        std t0
+        ldx #tpname
+        jsr mon_wrhdr
+        clra
+        ldab t0
+        std tpsum
+        ldaa t0+1
+        bsr tpout
+        else
         ldab #40
         clra
 .z      staa io_tape
@@ -75,6 +91,7 @@ st_csave bsr tpgetnm
         bsr tpout
         tba
         bsr tpout
+        endc
         ldx txttab
 .b      cpx vartab
         beq .end
@@ -83,16 +100,26 @@ st_csave bsr tpgetnm
         inx
         bra .b
 .end    ldd tpsum
+        if BASIC8
+        bsr tpout
+        tba
+        bra tpout
+        else
         staa io_tape
         stab io_tape
         rts
+        endc
 
 ; tpin: the next byte from tape in A, added to tpsum; Esc breaks. Keeps B, X.
         code
+        if BASIC8               ; (Esc is seen while the monitor searches)
+tpin    jsr mon_tapein
+        else
 tpin    jsr escchk
         tsta
         bne .brk
         ldaa io_tape
+        endc
         psha
         pshb
         tab
@@ -102,9 +129,11 @@ tpin    jsr escchk
         pulb
         pula
         rts
+        if BASIC8 == 0
 .brk    ldx #0
         stx oldtxt
         jmp break_list
+        endc
 
 ; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
 ; load and check it. Recordings that are no BASIC program (a memory dump from the monitor)
@@ -112,6 +141,22 @@ tpin    jsr escchk
 ; (no recording follows).
         code
 st_cload jsr tpgetnm
+        if BASIC8
+.seek   ldx #tpname         ; the monitor finds the header (any type) and reports
+        clra                ; the names it passes over
+        jsr mon_findhdr
+        bcc .hdr
+        cmpa #2
+        bne .eot
+        ldx #0              ; Esc
+        stx oldtxt
+        jmp break_list
+.hdr    staa tptype
+        stx tpfptr          ; the name found, in the monitor's RAM
+        tsta
+        bpl .take
+        jmp .other
+        else
 .seek   clr t2              ; zeros in a row (counted to 8 and more)
         ldx #0
         stx t3              ; zeros in a row overall, to give up at the end of the tape
@@ -183,7 +228,18 @@ st_cload jsr tpgetnm
         dex
         bne .sk
         jmp .seek
-.other  jsr outinl          ; not a program: say so and pass over it
+        endc
+.other  = *
+        if BASIC8               ; not a program: said as the monitor says it
+        jsr outinl
+        asc "SKIP "
+        db 0
+        ldx tpfptr
+        jsr outstr
+        jsr crlf
+        jmp .seek           ; the monitor's search passes over its data
+        else
+        jsr outinl          ; not a program: say so and pass over it
         asc "SKIPPING "
         db 0
         ldx #tpfound
@@ -200,12 +256,17 @@ st_cload jsr tpgetnm
         jsr tpin2           ; the length
         jsr tpin
         bra .pass
+        endc
 .eot    ldab #err_te
         jmp error
 .take   jsr outinl
         asc "FOUND "
         db 0
+        if BASIC8
+        ldx tpfptr
+        else
         ldx #tpfound
+        endc
         jsr outstr
         jsr crlf
         jsr newprg

@@ -68,4 +68,9 @@ tok_right   = $BB
 tok_mid     = $BC
 tok_firstfn = $A5
 tok_lastfn  = $BC
+        if BASIC8
+tok_mon     = $BD   ; MON: the 8 KB BASIC's way back to the monitor
+tok_last    = $BD
+        else
 tok_last    = $BC
+        endc

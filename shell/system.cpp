@@ -2,6 +2,7 @@
 
 #include "core/rom_files.h"
 #include "data/charset/builtin_charset.h"
+#include "rom/basic8/basic8_rom.h"
 #include "rom/firmware.h"
 #include "rom/monitor/monitor_rom.h"
 
@@ -151,6 +152,7 @@ BuiltinImages builtin_images() {
     BuiltinImages b;
     b.monitor = builtin_monitor;
     b.basic14 = builtin_basic14;
+    b.basic8 = builtin_basic8;
     b.charset = builtin_charset;
     return b;
 }

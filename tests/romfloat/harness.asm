@@ -3,6 +3,7 @@
 ; stops on. The package's error exits store a code at $0213 and stop at `done` as well:
 ; 1 overflow, 2 division by zero, 3 illegal quantity.
         cpu     6803
+BASIC8  = 0                     ; the whole package, functions included
         * = $C800
 
         code

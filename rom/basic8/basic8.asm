@@ -1,0 +1,73 @@
+; KELVANE 8K BASIC, the Marbeck III's 8 KB BASIC in ROM at $C000-$DFFF, beside the 2 KB
+; monitor at $F800-$FFFF. It is built from the same sources as the 14 KB BASIC (BASIC8 = 1
+; selects what differs) with the screen and keys of tty.asm, which go through the monitor; the
+; monitor owns reset, the vectors, the frame tick ($00D4) and the tape header routines.
+;
+; The same dialect within 8 KB. Left out, each giving "?NOT IN 8K BASIC" (with IN n when a
+; program runs) rather than doing anything half-way: SIN, COS, TAN, ATN and PRINT @ (a glass
+; teletype has no cursor to place). The keywords are still read and listed, and programs are
+; stored with the same tokens, so a recording made by either BASIC loads in the other.
+; Added: MON, back to the monitor's prompt (from which W comes back, program kept, and CONT
+; goes on after a MON in a program). The reset button is the monitor's cold start; an SWI in a
+; machine-code routine shows the registers at the monitor's prompt, and its G goes on.
+;
+; Entry points: $C000 cold start (the monitor's B: a new program, the banner and the free
+; memory), $C003 warm start (W: program and variables kept; a cold start when BASIC has not
+; been started yet). RAM is used as by the 14 KB BASIC (memmap.asm), clear of the monitor's
+; $00D4-$00EF; $00FC holds the column the output has reached.
+
+        cpu 6803
+        ilist on
+
+BASIC8  = 1
+
+        include memmap.asm
+
+ttycol  = $FC   ; column of the terminal's cursor, as counted by outch
+
+; --- The monitor's entry points --------------------------------------------------------------
+mon_monitor = $F803 ; back to its prompt
+mon_putc    = $F806 ; show A; all registers kept
+mon_newline = $F809 ; CR LF; all registers kept
+mon_getkey  = $F80C ; wait for a key (its loop is at $F830): A; B, X kept
+mon_chkkey  = $F80F ; C set and A = a key that was waiting, else C clear and A = 0; B, X kept
+mon_tapeout = $F812 ; record A; all registers kept
+mon_tapein  = $F815 ; A = the next tape byte; B, X kept
+mon_wrhdr   = $F818 ; header: zeros, "TZ", the name at X, CR, type byte A
+mon_findhdr = $F81B ; find the header named at X of type A (0: any): C clear, A = its type,
+                    ; X = the name found; C set, A = 1 end of tape, 2 Esc
+
+; --- $C000: entry points ---------------------------------------------------------------------
+        * = $C000
+        jmp cold8
+        jmp warm8
+
+cold8   lds #stktop
+        jmp coldst
+warm8   ldx warm
+        cpx #$A55A
+        bne cold8
+        jmp warmst
+
+; MON: back to the monitor's prompt; CONT goes on after it when it stood in a program.
+st_mon  jsr savecont
+        jsr freshl
+        jmp mon_monitor
+
+        include console.asm
+        include basic8/tty.asm
+        include keyboard.asm
+        include program.asm
+        include strings.asm
+        include functions.asm
+        include eval.asm
+        include statements.asm
+        include tape.asm
+        include float.asm
+
+one5    = fp_const_one  ; FOR's default step (equated after its definition: crasm keeps an
+                        ; equate to a symbol not yet defined at 0)
+
+        if * > $E000
+        fail "the 8 KB BASIC does not fit"
+        endc

@@ -1,0 +1,87 @@
+; Screen and keys of the 8 KB BASIC, through the monitor's entry points. In this configuration
+; the terminal keeps its own cursor like a glass teletype (printable codes advance and wrap at
+; column 64, 13 returns to the start of the line, 10 goes down and scrolls from the last line,
+; 8 goes back a cell, 12 clears and homes), so the BASIC only counts the column it has reached
+; (`ttycol`) for TAB, SPC, the comma zones, POS and the fresh line before its messages. Keys
+; come from the monitor's get and check key, so a key waited for is waited for in the
+; monitor's key loop at $F830, where typed text is fed in.
+
+; outch: show one character and count the column. A full line leaves the terminal's cursor at
+; the start of the next one, so the new line that ends it is taken as done (`wrapped`) and a
+; line of 64 characters is followed by one line break, not two.
+; Takes A: $20-$FF printable, $0D new line (CR LF), $0C clear screen, $08 back a cell; other
+; codes are sent as they are and leave the count alone. Keeps A, B, X.
+        code
+outch   pshb
+        ldab wrapped
+        clr wrapped
+        cmpa #$20
+        bcs .ctl
+        jsr mon_putc
+        inc ttycol
+        ldab ttycol
+        cmpb #64
+        bne .done
+        clr ttycol
+        inc wrapped         ; a full line: the new line that ends it is already made
+.done   pulb
+        rts
+.ctl    cmpa #$0D
+        bne .ff
+        tstb
+        bne .done           ; right after a full line
+        jsr mon_newline
+        clr ttycol
+        bra .done
+.ff     cmpa #$0C
+        bne .bs
+        clr ttycol
+        bra .send
+.bs     cmpa #$08
+        bne .send
+        dec ttycol          ; from column 0 back to the end of the line above
+        bpl .send
+        ldab #63
+        stab ttycol
+.send   jsr mon_putc
+        bra .done
+
+; freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
+        code
+freshl  tst ttycol
+        bne .nl
+        rts
+.nl     jmp crlf
+
+; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
+clrscr  psha
+        ldaa #$0C
+        jsr outch
+        pula
+        rts
+
+; column: A = the cursor's column (0-63). Keeps B, X.
+column  ldaa ttycol
+        rts
+
+; escchk: A = $1B when Esc was pressed, else A = 0. The monitor's check takes any key that is
+; waiting: keys other than Esc pressed while a program runs or lists are dropped. Keeps B, X.
+        code
+escchk  jsr mon_chkkey
+        bcc .r              ; nothing: A = 0
+        cmpa #$1B
+        beq .r
+        clra
+.r      rts
+
+; getkey: wait for a key, in the monitor's key loop, without echo. Returns A. Keeps B, X.
+getkey  jmp mon_getkey
+
+; rubout: erase the character before the cursor (back, space, back). Keeps B. Clobbers A.
+rubout  clr wrapped
+        ldaa #$08
+        jsr outch
+        ldaa #' '
+        jsr mon_putc
+        ldaa #$08
+        jmp mon_putc
