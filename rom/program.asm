@@ -457,7 +457,7 @@ movedn  ldd mvcnt
 
 ; insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
 ; already skipped): replaces a line of that number, and an empty text deletes it. Variables are
-; cleared. Errors: OUT OF MEMORY.
+; cleared. Errors: OUT OF MEMORY, found before anything is changed.
         code
 insline stx u0              ; text
         clrb                ; its length
@@ -469,33 +469,43 @@ insline stx u0              ; text
 .lend   stab u1
         ldd lineno
         jsr findline
-        bne .ins
-        ; delete the old line: the block from the next line to the end moves down
-        stx mvdst
-        stx u2
+        bne .nf
+        stx u2              ; where the line is
         ldd 0,x
-        std mvsrc
-        ldd vartab
-        subd mvsrc
-        std mvcnt
-        ldd mvsrc
-        subd mvdst
-        std u3              ; size of the old line
-        bsr movedn
-        ldd vartab
-        subd u3
-        std vartab
-        ldx u2
-.ins    stx u2              ; where the line goes
-        ldab u1
-        beq .done
+        subd u2             ; the size of the line it replaces
+        bra .sz
+.nf     stx u2              ; where the line goes
+        ldd #0
+.sz     std u3
+        ldab u1             ; room for the new line, less the old one?
+        beq .del
         clra
         addd #5             ; link, number, text, zero
-        std u3
+        subd u3
+        bcs .del            ; no longer than the old one
         addd vartab
         bcs .om
         subd memsiz
         bcc .om
+.del    ldd u3              ; take the old line out: what follows moves down
+        beq .ins
+        ldx u2
+        stx mvdst
+        ldd u2
+        addd u3
+        std mvsrc
+        ldd vartab
+        subd mvsrc
+        std mvcnt
+        jsr movedn
+        ldd vartab
+        subd u3
+        std vartab
+.ins    ldab u1
+        beq .done
+        clra
+        addd #5
+        std u3              ; now the new line's size
         ldx u2
         stx mvsrc
         ldd u2

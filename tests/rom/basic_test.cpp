@@ -112,6 +112,26 @@ TEST(BasicProgramStore, LinesKeptInOrderReplacedAndDeleted) {
     EXPECT_EQ(r.text(), "10 PRINT \"A\"\n20 PRINT \"BB\"\n40 PRINT \"D\"\nREADY\n") << r.dump();
 }
 
+// With memory full, a longer replacement of a line is refused before anything moves: the
+// program stays whole, the old line included.
+TEST(BasicProgramStore, AReplacementThatDoesNotFitChangesNothing) {
+    BasicRig r;
+    const std::string xs(50, 'X');
+    std::string program;
+    for (int n = 10; n <= 2640; n += 10) program += std::to_string(n) + " REM " + xs + "\n";
+    ASSERT_TRUE(r.enter(program));
+    ASSERT_TRUE(r.enter("CLS:PRINT FRE(0)"));
+    ASSERT_EQ(r.line(0), " 53") << r.dump();
+    ASSERT_TRUE(r.enter("CLS\n10 REM " + std::string(110, 'Y')));
+    EXPECT_EQ(r.line(3), "?OUT OF MEMORY") << r.dump();
+    ASSERT_TRUE(r.enter("CLS:LIST -30:PRINT FRE(0)"));
+    EXPECT_EQ(r.text(), "10 REM " + xs + "\n20 REM " + xs + "\n30 REM " + xs + "\n 53\nREADY\n")
+        << r.dump();
+    // A shorter replacement still fits.
+    ASSERT_TRUE(r.enter("CLS\n20 REM SHORT\nCLS:LIST 10-30"));
+    EXPECT_EQ(r.text(), "10 REM " + xs + "\n20 REM SHORT\n30 REM " + xs + "\nREADY\n") << r.dump();
+}
+
 TEST(BasicProgramStore, ListRanges) {
     struct Case {
         const char* command;
