@@ -77,6 +77,9 @@ tptype  = $D1   ; tape: the byte after a recording's header
 keybuf  = $D2   ; a key latched by the output routine, and its flag (bit 7)
 keyflg  = $D3
 warm    = $C4   ; $A55A once the machine has been started: a reset is then a warm start
+tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
+tpstart = $F1   ; CLOAD: where the recording is loaded, and its length
+tplen   = $F3
 usrvec  = $FA   ; USR: address of the machine-code routine (FAC in, FAC out)
 cursor  = $FC   ; cursor shadow (fixed by the hardware)
 

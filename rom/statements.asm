@@ -52,6 +52,7 @@ warmst  lds #stktop
         clr io_kstat
         clr io_key
         clr keyflg
+        clr tpdir
         jsr clrscr
         jmp ready
 

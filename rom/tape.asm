@@ -104,12 +104,18 @@ tpin    jsr escchk
         rts
 .brk    ldx #0
         stx oldtxt
-        jmp break_list
+        tst tpdir           ; Esc while loading in the program's place: drop the half
+        beq .b
+        clr tpdir
+        jsr newprg
+.b      jmp break_list
 
 ; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
 ; load and check it. Recordings that are no BASIC program (a memory dump from the monitor)
 ; are passed over with "SKIPPING name (NOT BASIC)". Messages: ?TAPE CHECK ERROR, ?END OF TAPE
-; (no recording follows).
+; (no recording follows). The recording is loaded into free memory when it fits and only then
+; moved into place, so a bad check or an Esc keeps the program that was there (and, when there
+; was room enough, the variables).
         code
 st_cload jsr tpgetnm
 .seek   clr t2              ; zeros in a row (counted to 8 and more)
@@ -208,7 +214,6 @@ st_cload jsr tpgetnm
         ldx #tpfound
         jsr outstr
         jsr crlf
-        jsr newprg
         ldab tptype         ; the length, its high byte already read, counts in the check
         clra
         std tpsum
@@ -216,14 +221,33 @@ st_cload jsr tpgetnm
         jsr tpin
         staa t0+1
         ldd t0
+        std tplen
         subd #2
         bcs .bad
-        ldd t0
-        addd txttab
+        ldd strend          ; load into free memory when it fits, so that a bad recording
+        addd tplen          ; or an Esc leaves the program in memory as it was
+        bcs .v
+        subd fretop
+        bcs .at
+.v      jsr clearv          ; or where the variables were
+        ldd vartab
+        addd tplen
+        bcs .p
+        subd memsiz
+        bcs .atv
+.p      jsr newprg          ; or in the program's place
+        ldd txttab
+        addd tplen
         bcs .om
         subd memsiz
         bcc .om
+        inc tpdir
         ldx txttab
+        bra .go
+.atv    ldx vartab
+        bra .go
+.at     ldx strend
+.go     stx tpstart
         stx t1
 .ld     ldx t0
         beq .chk
@@ -245,16 +269,27 @@ st_cload jsr tpgetnm
         dex
         ldd 0,x
         bne .bad
-        ldd t1
+        clr tpdir
+        ldx tpstart         ; into place
+        stx mvsrc
+        ldx txttab
+        stx mvdst
+        ldd tplen
+        std mvcnt
+        jsr movedn
+        ldd txttab
+        addd tplen
         std vartab
         ldx txttab
         jsr relink
         jmp clearv
-.bad    jsr newprg
+.bad    tst tpdir
+        beq .kept
+        jsr newprg          ; a half-loaded program is dropped
+.kept   clr tpdir
         ldab #err_tc
         jmp error
-.om     jsr newprg
-        jmp omerr
+.om     jmp omerr
 
 ; tpin2: read a 2-byte number (high first) into t0 and D. Clobbers A, B.
 tpin2   jsr tpin
