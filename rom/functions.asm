@@ -97,18 +97,27 @@ f_chr   jsr parnum
         ldab #1
         jmp mktemp
 
-; INKEY$: the key waiting, taken without waiting and without echo, or "".
+; INKEY$: the key waiting, taken without waiting and without echo, or "". Esc is not given to
+; the program: it stops it at the next statement, as everywhere.
         code
 f_inkey clrb
         tst keyflg
         bpl .hw
-        clr keyflg
         ldaa keybuf
+        cmpa #$1B
+        beq .none           ; Esc stays latched for the break at the next statement
+        clr keyflg
         bra .key
 .hw     ldaa io_key
         beq .none
         clr io_kstat
         clr io_key
+        cmpa #$1B
+        bne .key
+        staa keybuf         ; Esc: latched for the break, not given to the program
+        ldaa #$80
+        staa keyflg
+        bra .none
 .key    psha
         incb
         jsr stralloc

@@ -615,7 +615,11 @@ assign  tst valtyp
         code
 st_for     ldaa #1
         staa crflag
-        jsr ptrget
+        jsr ptrname         ; a simple variable: an array element is refused
+        cmpa #'('
+        bne .simple
+        jmp synerr
+.simple jsr simvar
         clr crflag
         tst valtyp
         beq *+5
