@@ -129,5 +129,6 @@ err_cn  = 16    ; CAN'T CONTINUE
 err_uf  = 17    ; UNDEFINED FUNCTION
 err_tc  = 18    ; TAPE CHECK ERROR
 err_te  = 19    ; END OF TAPE
+err_nl  = 20    ; NAME TOO LONG (tape names have at most 5 characters)
 
         include tokens.asm

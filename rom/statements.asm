@@ -338,6 +338,8 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "END OF TAPE"
         db 0
+        asc "NAME TOO LONG"
+        db 0
 
 ; savecont: remember where the program stopped, for CONT (only when a program line runs).
         code

@@ -2,7 +2,9 @@
 ; characters, spaces left out), $0D, then the program: its length (2 bytes, high first), its
 ; bytes as they are in memory, and a check (the 16-bit sum of the length and program bytes).
 
-; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated).
+; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated), spaces
+; left out. Errors: NAME TOO LONG beyond 5 characters (a name is never cut: two names would
+; become one).
         code
 tpgetnm clr tpname
         jsr chrgot
@@ -27,13 +29,15 @@ tpgetnm clr tpname
         beq .l
         ldx t1
         cpx #tpname+5
-        beq .r
+        beq .long
         staa 0,x
         clr 1,x
         inx
         stx t1
         bra .l
 .r      rts
+.long   ldab #err_nl        ; a name the tape cannot hold whole is refused, not cut
+        jmp error
 
 ; tpout: record the byte in A and add it to tpsum. Keeps A, B, X.
 tpout   staa io_tape

@@ -34,6 +34,18 @@ TEST(BasicTape, CsaveWritesTheHeaderTheProgramItsLengthAndCheck) {
     EXPECT_EQ(tape_file_list(r.tape), std::vector<std::string>{"0000 : HELLO"});
 }
 
+// The tape keeps 5 characters of a name: a longer one is refused rather than cut, since
+// PROGRAM1 and PROGRAM2 would both become PROGR.
+TEST(BasicTape, NamesLongerThanTheTapeHoldsAreRefused) {
+    BasicRig r;
+    r.blank_tape();
+    ASSERT_TRUE(r.enter("10 PRINT \"ONE\"\nCLS:CSAVE \"PROGRAM1\""));
+    EXPECT_EQ(r.line(0), "?NAME TOO LONG") << r.dump();
+    EXPECT_EQ(r.tape.length, 0u);
+    ASSERT_TRUE(r.enter("CLS:CLOAD \"PROG 2X\""));
+    EXPECT_EQ(r.line(0), "?NAME TOO LONG") << r.dump();
+}
+
 TEST(BasicTape, SavedRewoundAndLoadedIsIdentical) {
     BasicRig r;
     r.blank_tape();
