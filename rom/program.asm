@@ -185,8 +185,9 @@ upcase  cmpa #$C1
 .r      rts
 
 ; crunch: tokenize the zero-terminated line in buf in place. Keywords are recognised wherever
-; they stand, spaces or not; '?' stands for PRINT. Inside quotes and after REM the characters
-; are kept as typed; elsewhere lower case becomes upper case and graphic codes are dropped.
+; they stand, spaces or not; '?' stands for PRINT. Inside quotes, after REM and in DATA text
+; (up to a colon outside quotes) the characters are kept as typed; elsewhere lower case becomes
+; upper case and graphic codes are dropped.
 ; Clobbers A, B, X, crsrc, crdst, kwptr, kwtok, inflag.
         code
 crunch  ldx #buf
@@ -214,15 +215,15 @@ crunch  ldx #buf
         bra .copy1
 .nq     cmpa #' '
         beq .copy1
-        jsr upcase
+        bitb #4
+        beq .up
+        cmpa #':'           ; DATA text is kept as typed; it ends at a colon
+        bne .copy1
+        clr inflag
+        bra .copy1
+.up     jsr upcase
         tsta
         bmi .drop           ; graphic code outside quotes
-        bitb #4
-        beq .kw
-        cmpa #':'           ; DATA ends at a colon
-        bne .copy
-        clr inflag
-        bra .copy
 .kw     cmpa #'?'
         bne .try
         ldaa #tok_print
@@ -606,11 +607,11 @@ st_list ldx #0
 ; listtxt: print the tokenized text at X up to its zero, keywords spelled out.
 ; Clobbers A, B, X, u1.
         code
-listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
+listtxt clr u1              ; bit 0 in quotes, bit 1 after REM, bit 2 in DATA
 .l      ldaa 0,x
         beq .r
         inx
-        tst u1
+        ldab u1
         bne .raw
         cmpa #'"'
         bne .nq
@@ -620,18 +621,27 @@ listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
         bpl .out
         cmpa #tok_last
         bhi .out
-        cmpa #tok_rem
-        bne .kw
         ldab #2
-        stab u1
+        cmpa #tok_rem
+        beq .mode
+        ldab #4
+        cmpa #tok_data
+        bne .kw
+.mode   stab u1
 .kw     pshx
         bsr putkw
         pulx
         bra .l
-.raw    cmpa #'"'
+.raw    bitb #2             ; REM: the rest of the line as it is
         bne .out
-        ldab u1
-        cmpb #1
+        cmpa #'"'
+        bne .col
+        eorb #1             ; a quote opens or closes a string
+        stab u1
+        bra .out
+.col    cmpa #':'           ; a colon outside quotes ends DATA
+        bne .out
+        cmpb #4
         bne .out
         clr u1
 .out    jsr outch

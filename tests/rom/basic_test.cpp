@@ -157,6 +157,8 @@ TEST(BasicProgramStore, KeywordsAreListedBackAsTyped) {
     EXPECT_EQ(r.line(0), "10 FORI=1TO9STEP2:PRINTI;\"for\":NEXT") << r.dump();
     EXPECT_EQ(r.line(1), "20 REM print \"x\"");
     EXPECT_EQ(r.line(2), "30 PRINT LEFT$(A$,2)");
+    ASSERT_TRUE(r.enter("40 DATA to,\"a:b\",For:rem x\nCLS:LIST 40"));
+    EXPECT_EQ(r.line(0), "40 DATA to,\"a:b\",For:REM x") << r.dump();
 }
 
 } // namespace
