@@ -575,7 +575,10 @@ st_list ldx #0
         bcc .go
         jsr linget
         std listhi
-.go     ldx txttab
+.go     jsr chrgot          ; nothing may follow the range
+        beq .list
+        jmp synerr
+.list   ldx txttab
 .line   ldd 0,x
         beq .end
         ldd 2,x

@@ -139,6 +139,7 @@ TEST(BasicProgramStore, ListRanges) {
     } cases[] = {
         {"LIST", "100 200 300 "},  {"LIST 200", "200 "},      {"LIST 150-300", "200 300 "},
         {"LIST -200", "100 200 "}, {"LIST 200-", "200 300 "}, {"LIST 400", ""},
+        {"LIST ,20", "?SYN"},
     };
     BasicRig r;
     ASSERT_TRUE(r.enter("100 REM A\n200 REM B\n300 REM C"));
