@@ -35,6 +35,7 @@
 
         cpu 6803
         ilist on
+basic8  = 0             ; the parts shared with the 8 KB BASIC test it
 
         include memmap.asm
 

@@ -84,6 +84,9 @@ outctl  ldx cursor
 .r      rts
 .rt     cmpa #$09           ; forward a cell
         bne .up
+        if basic8
+        rts                 ; the 8 KB configuration's terminal cannot
+        endc
         cpx #1023
         beq .r
         inx
@@ -91,6 +94,9 @@ outctl  ldx cursor
         rts
 .up     cmpa #$0B           ; up a line
         bne .send
+        if basic8
+        rts                 ; the 8 KB configuration's terminal cannot
+        endc
         cpx #64
         bcs .r
         ldd cursor
@@ -101,11 +107,22 @@ outctl  ldx cursor
 .cr     ldd cursor          ; new line: column 0, then down
         andb #$C0
         std cursor
+        if basic8
+        ldaa #$0D           ; the 8 KB configuration's terminal keeps its own cursor
+        jsr strobe
+.down   ldaa #$0A
+        jsr strobe
+        ldd cursor
+        subd #960
+        bcs .dn
+        rts
+        else
 .down   ldd cursor
         subd #960
         bcs .dn
         ldaa #$0A           ; on the last line: line feed scrolls the screen
         jmp strobe
+        endc
 .dn     ldd cursor
         addd #64
         std cursor

@@ -2,6 +2,18 @@
 ; whose polling loop is at $C9CD; the instruction at $C9C8 reads the key code and carries on as
 ; when the loop sees a key (keyboard simulation relies on both addresses).
 
+        if basic8
+; getkey: wait for a key through the monitor (its key loop is the one typed text is fed to).
+; Returns A = its code (a key latched while output was going on comes first). Keeps B, X.
+getkey  tst keyflg
+        bpl .mon
+        clr keyflg
+        ldaa keybuf
+        rts
+.mon    jsr mon_getkey
+        clr io_key          ; taken (see strobe)
+        rts
+        else
 ; $C9C8: a key has come: read it.
 keyin   ldaa io_key         ; $C9C8
         bra keytake         ; $C9CB
@@ -21,6 +33,7 @@ getkey  tst keyflg
 .hw     tst io_key
         beq keyloop
         bra keyin
+        endc
 
 ; getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
 ; ($1A) erases everything typed, Return ends the line, Esc abandons it; other control codes are
@@ -78,8 +91,17 @@ rubout  pshb
         beq .r
         dex
         stx cursor
+        if basic8
+        ldaa #$08           ; the terminal's own cursor: back, blank, back
+        jsr strobe
         ldaa #' '
         jsr strobe
+        ldaa #$08
+        jsr strobe
+        else
+        ldaa #' '
+        jsr strobe
+        endc
 .r      pulb
         rts
 

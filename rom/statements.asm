@@ -14,7 +14,7 @@ start   lds #stktop
         ldx warm
         cpx #$A55A
         beq warmst
-        ldx #ctlbase        ; probe RAM a page at a time
+cold    ldx #ctlbase        ; probe RAM a page at a time
 .pr     ldaa #$55
         staa 0,x
         cmpa 0,x
@@ -77,7 +77,12 @@ main    lds #stktop
         cli
         jsr getline
         bcs ready           ; Esc: back to the prompt
+        if basic8
+        jsr mon_ticks       ; the monitor counts the frames
+        ldd 0,x
+        else
         ldd tick            ; the typing's timing stirs the random numbers
+        endc
         jsr fp_rnd_seed_from_d
         jsr crunch
         ldx #buf-1
@@ -899,6 +904,9 @@ st_print   beq .nl
         bcc .z
         bra .zone
 .at     jsr chrget
+        if basic8
+        jmp fcerr           ; no cursor shadow in the 8 KB configuration
+        endc
         jsr getint
         cmpa #4
         bcc .fc
@@ -935,7 +943,7 @@ st_print   beq .nl
 .sl     jsr outspc
         decb
         bne .sl
-        bra .next
+        jmp .next
 
 ; outdsc: print the string described at X. Clobbers A, B, X.
         code
