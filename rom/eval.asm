@@ -385,29 +385,45 @@ ptrget  bsr ptrname
 ; character after it (chrgot). Errors: SYNTAX ERROR when no letter is there.
         code
 ptrname clr valtyp
-        jsr chrgot
-        jsr isalpha
+        jsr chrgot          ; X = txtptr
+        cmpa #'A'
         bcs .sn
+        cmpa #'Z'
+        bhi .sn
         staa varnam
         clr varnam+1
-        jsr chrget
-        bcs .two
-        jsr isalpha
+        bsr .next           ; the rest is read straight from the text (spaces skipped)
         bcs .end
-.two    staa varnam+1
-.more   jsr chrget
-        bcs .more
-        jsr isalpha
+        staa varnam+1
+.more   bsr .next
         bcc .more
-.end    cmpa #'$'
+.end    stx txtptr
+        cmpa #'$'
         bne .r
         ldab varnam+1
         orab #$80
         stab varnam+1
         com valtyp
         jmp chrget
-.r      rts
+.r      jmp chrgot
 .sn     jmp synerr
+; the next character past spaces: A, X on it, carry clear for a letter or a digit
+.next   inx
+        ldaa 0,x
+        cmpa #' '
+        beq .next
+        cmpa #'0'
+        bcs .no
+        cmpa #'9'
+        bls .yes
+        cmpa #'A'
+        bcs .no
+        cmpa #'Z'
+        bhi .no
+.yes    clc
+        rts
+.no     sec
+        rts
 
 ; simvar: find or create the simple variable named varnam. Returns X = its value.
         code
