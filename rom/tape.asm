@@ -227,7 +227,15 @@ st_cload jsr tpgetnm
         ldd t0
         std tplen
         subd #2
-        bcs .bad
+        bcc *+5
+        jmp .bad
+        ldd txttab          ; a program that cannot fit at all is refused before anything
+        addd tplen          ; in memory is touched
+        bcc *+5
+        jmp .om
+        subd memsiz
+        bcs *+5
+        jmp .om
         ldd strend          ; load into free memory when it fits, so that a bad recording
         addd tplen          ; or an Esc leaves the program in memory as it was
         bcs .v

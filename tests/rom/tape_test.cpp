@@ -154,6 +154,27 @@ TEST(BasicTape, ALargeProgramLoadsInPlace) {
     EXPECT_EQ(std::vector<uint8_t>(r.m.ram + 0x0501, r.m.ram + r.word(0x06)), program);
 }
 
+// A recording that cannot fit in this machine is refused before the program in memory is
+// touched (its length comes first).
+TEST(BasicTape, AProgramTooLargeForTheMachineIsRefused) {
+    BasicRig big(1); // 32 KB
+    big.blank_tape();
+    std::string lines;
+    for (int i = 1; i <= 300; ++i)
+        lines += std::to_string(i) + " REM " + std::string(60, 'H') + "\n";
+    ASSERT_TRUE(big.enter(lines + "CSAVE \"HUGE\""));
+    BasicRig r; // 16 KB
+    r.blank_tape();
+    for (size_t i = 0; i < big.tape.length; ++i)
+        tape_write_byte(r.tape, r.settings, big.tape.data[i]);
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("10 PRINT \"MINE\"\nCLS:CLOAD \"HUGE\""));
+    EXPECT_EQ(r.line(0), "FOUND HUGE") << r.dump();
+    EXPECT_EQ(r.line(1), "?OUT OF MEMORY");
+    ASSERT_TRUE(r.enter("CLS:LIST"));
+    EXPECT_EQ(r.text(), "10 PRINT \"MINE\"\nREADY\n") << r.dump();
+}
+
 TEST(BasicTape, EscAbortsASearch) {
     BasicRig r;
     r.blank_tape();
