@@ -157,14 +157,11 @@ f_str   jsr parnum
         code
 f_val   jsr parstr
         ldx strdsc
-        jsr freetmp
-        clr valtyp
         ldab 0,x
         clra
         addd #1
-        pshx
-        jsr getspace
-        pulx
+        jsr getspace        ; may collect: the string is still a live temporary here
+        ldx strdsc
         ldab 0,x
         clra
         std mvcnt
@@ -175,9 +172,11 @@ f_val   jsr parstr
         jsr movedn
         ldx mvdst
         clr 0,x
+        ldx strdsc
+        jsr freetmp
+        clr valtyp
         ldx strend
-        jsr fp_from_string
-        rts
+        jmp fp_from_string
 
 ; LEFT$(s$, n), RIGHT$(s$, n), MID$(s$, m[, n]): substrings.
         code
