@@ -285,12 +285,14 @@ term    clr valtyp
         cmpa #'+'
         beq .plus
         cmpa #'('
-        beq .par
+        bne *+5
+        jmp .par
         cmpa #tok_not
         beq .not
         if BASIC8 == 0          ; (no FN in the 8 KB BASIC: its DEF says so)
         cmpa #tok_fn
-        beq .fn
+        bne *+5
+        jmp .fn
         endc
         cmpa #tok_firstfn
         bcs .nf
@@ -331,11 +333,13 @@ term    clr valtyp
         jmp fp_from_a
         endc
 .slow   jsr fp_from_string
-        stx txtptr
+        bcc .got
+        jsr skipdot         ; no digit: a lone point is 0 too
+.got    stx txtptr
         rts
 .str    jmp strlit
 .plus   jsr chrget
-        bra term
+        jmp term
 .neg    jsr chrget
         ldab #7
         jsr eval
@@ -375,6 +379,39 @@ toint   jsr fp_to_int16
         jmp fcerr
 .r      rts
 
+; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
+; X past it; X unchanged when there is no point. Keeps B.
+        code
+        if BASIC8               ; a lone point (the 8 KB BASIC takes no exponent after it)
+skipdot ldaa 0,x
+        cmpa #'.'
+        bne .r
+        inx
+.r      rts
+        else
+skipdot ldaa 0,x
+        cmpa #'.'
+        bne .r
+        inx
+        ldaa 0,x
+        cmpa #'E'
+        bne .r
+        inx
+        ldaa 0,x
+        cmpa #'+'
+        beq .sg
+        cmpa #'-'
+        bne .dg
+.sg     inx
+.dg     ldaa 0,x
+        suba #'0'
+        cmpa #10
+        bcc .r
+        inx
+        bra .dg
+.r      rts
+        endc
+
 ; parnum: "(" numeric expression ")". parstr: the same for a string.
 parnum  jsr chkopen
         jsr frmnum
@@ -406,6 +443,7 @@ ptrget  bsr ptrname
 ; ptrname: read a variable name into varnam and its type into valtyp. Returns A = the
 ; character after it (chrgot). Errors: SYNTAX ERROR when no letter is there.
         code
+        if BASIC8               ; (shorter: through chrget)
 ptrname clr valtyp
         jsr chrgot
         jsr isalpha
@@ -430,6 +468,48 @@ ptrname clr valtyp
         jmp chrget
 .r      rts
 .sn     jmp synerr
+        else
+ptrname clr valtyp
+        jsr chrgot          ; X = txtptr
+        cmpa #'A'
+        bcs .sn
+        cmpa #'Z'
+        bhi .sn
+        staa varnam
+        clr varnam+1
+        bsr .next           ; the rest is read straight from the text (spaces skipped)
+        bcs .end
+        staa varnam+1
+.more   bsr .next
+        bcc .more
+.end    stx txtptr
+        cmpa #'$'
+        bne .r
+        ldab varnam+1
+        orab #$80
+        stab varnam+1
+        com valtyp
+        jmp chrget
+.r      jmp chrgot
+.sn     jmp synerr
+; the next character past spaces: A, X on it, carry clear for a letter or a digit
+.next   inx
+        ldaa 0,x
+        cmpa #' '
+        beq .next
+        cmpa #'0'
+        bcs .no
+        cmpa #'9'
+        bls .yes
+        cmpa #'A'
+        bcs .no
+        cmpa #'Z'
+        bhi .no
+.yes    clc
+        rts
+.no     sec
+        rts
+        endc
 
 ; simvar: find or create the simple variable named varnam. Returns X = its value.
         code

@@ -333,6 +333,12 @@ fp_test ldaa    fp_fac
 
         code
 ; fp_sgn: FAC = SGN(FAC). Clobbers A, B.
+        if BASIC8
+fp_sgn  bsr     fp_test         ; -1, 0 or 1 as a signed word
+        tab
+        asra
+        jmp     fp_from_int16
+        else
 fp_sgn  ldaa    fp_fac
         beq     .r
         ldd     #$8000
@@ -342,6 +348,7 @@ fp_sgn  ldaa    fp_fac
         ldaa    #$81
         staa    fp_fac
 .r      rts
+        endc
 
         code
 ; fp_cmp: compares ARG with FAC: A = $FF (ARG < FAC), 0 (equal) or 1 (ARG > FAC), flags of
@@ -1881,7 +1888,11 @@ fp_pow  ldaa    fp_fac
         staa    fpi_flag
         endc
         ldaa    fp_fac
+        if BASIC8               ; whole powers below 256 only
+        cmpa    #$88
+        else
         cmpa    #$A0
+        endc
         bls     .chk
 .genj   jmp     .gen
 .chk    jsr     fp_int
@@ -1900,10 +1911,12 @@ fp_pow  ldaa    fp_fac
         oraa    #1
         staa    fpi_flag
         endc
+        if BASIC8 == 0
         ldd     fpi_w
         bne     .gen
         ldaa    fpi_w+2
         bne     .gen
+        endc
         ; |y| < 256: square and multiply; for a negative y only when x^|y| stays inside the
         ; range (else 1 / x^|y| is done the other way, to underflow or overflow as it should)
         tst     fpi_t2+1

@@ -47,8 +47,13 @@ f_usr   jsr parnum
 
         endc
 
-; FRE(x): free bytes between the arrays and the strings, after collecting garbage.
+; FRE(x): free bytes between the arrays and the strings, after collecting garbage. (The 8 KB
+; BASIC takes a number only.)
+        if BASIC8
+f_fre   jsr parnum
+        else
 f_fre   jsr parany
+        endc
         jsr gc
         ldd fretop
         subd strend
@@ -61,6 +66,7 @@ f_pos   jsr parany
         jmp fp_from_a
         endc
 
+        if BASIC8 == 0
 ; parany: "(" any expression ")"; a string is dropped. Leaves valtyp 0.
 parany  jsr chkopen
         jsr frmevl
@@ -70,6 +76,7 @@ parany  jsr chkopen
         jsr freetmp
 .n      clr valtyp
         jmp chkclos
+        endc
 
 ; PEEK(a).
 f_peek  jsr parnum
@@ -113,18 +120,27 @@ f_chr   jsr parnum
         jmp mktemp
 
         if BASIC8 == 0          ; the 8 KB BASIC has no INKEY$
-; INKEY$: the key waiting, taken without waiting and without echo, or "".
+; INKEY$: the key waiting, taken without waiting and without echo, or "". Esc is not given to
+; the program: it stops it at the next statement, as everywhere.
         code
 f_inkey clrb
         tst keyflg
         bpl .hw
-        clr keyflg
         ldaa keybuf
+        cmpa #$1B
+        beq .none           ; Esc stays latched for the break at the next statement
+        clr keyflg
         bra .key
 .hw     ldaa io_key
         beq .none
         clr io_kstat
         clr io_key
+        cmpa #$1B
+        bne .key
+        staa keybuf         ; Esc: latched for the break, not given to the program
+        ldaa #$80
+        staa keyflg
+        bra .none
 .key    psha
         incb
         jsr stralloc
@@ -165,14 +181,11 @@ f_str   jsr parnum
         code
 f_val   jsr parstr
         ldx strdsc
-        jsr freetmp
-        clr valtyp
         ldab 0,x
         clra
         addd #1
-        pshx
-        jsr getspace
-        pulx
+        jsr getspace        ; may collect: the string is still a live temporary here
+        ldx strdsc
         ldab 0,x
         clra
         std mvcnt
@@ -183,9 +196,11 @@ f_val   jsr parstr
         jsr movedn
         ldx mvdst
         clr 0,x
+        ldx strdsc
+        jsr freetmp
+        clr valtyp
         ldx strend
-        jsr fp_from_string
-        rts
+        jmp fp_from_string
 
 ; LEFT$(s$, n), RIGHT$(s$, n), MID$(s$, m[, n]): substrings.
         code

@@ -82,6 +82,9 @@ tptype  = $D1   ; tape: the byte after a recording's header
 keybuf  = $D2   ; a key latched by the output routine, and its flag (bit 7)
 keyflg  = $D3
 warm    = $C4   ; $A55A once the machine has been started: a reset is then a warm start
+tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
+tpstart = $F1   ; CLOAD: where the recording is loaded, and its length
+tplen   = $F3
 usrvec  = $FA   ; USR: address of the machine-code routine (FAC in, FAC out)
 cursor  = $FC   ; cursor shadow (fixed by the hardware)
 
@@ -131,6 +134,7 @@ err_cn  = 16    ; CAN'T CONTINUE
 err_uf  = 17    ; UNDEFINED FUNCTION
 err_tc  = 18    ; TAPE CHECK ERROR
 err_te  = 19    ; END OF TAPE
-err_na  = 20    ; a keyword the 8 KB BASIC leaves out
+err_nl  = 20    ; NAME TOO LONG (tape names have at most 5 characters)
+err_na  = 21    ; a keyword the 8 KB BASIC leaves out
 
         include tokens.asm

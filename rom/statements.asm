@@ -16,23 +16,31 @@ start   lds #stktop
         cpx #$A55A
         beq warmst
         endc
-coldst  ldx #ctlbase        ; probe RAM a page at a time
+        if BASIC8               ; 16 KB or 32 KB: unmapped reads give 0
+cold    ldx #$4000
+        ldaa #$55
+        staa 0,x
+        cmpa 0,x
+        bne .top
+        clr 0,x
+        ldx #$8000
+        else
+cold    ldx #ctlbase        ; probe RAM a page at a time
 .pr     ldaa #$55
         staa 0,x
         cmpa 0,x
         bne .top
-        if BASIC8 == 0          ; (unmapped reads give 0: one pattern tells)
         ldaa #$AA
         staa 0,x
         cmpa 0,x
         bne .top
-        endc
         clr 0,x
         stx t0
         inc t0              ; next page
         ldx t0
         cpx #$8000
         bne .pr
+        endc
 .top    stx memsiz          ; the first page that does not answer
         ldx #intro
         stx usrvec
@@ -58,6 +66,7 @@ warmst  lds #stktop
         clr io_key
         clr keyflg
         endc
+        clr tpdir
         jsr clrscr
         jmp ready
 
@@ -337,7 +346,7 @@ inline  ldd curlin
 .r      rts
 
         if BASIC8
-errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTE"
+errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTENL"
         asc "NA"                    ; not in the 8 KB BASIC
         else
 errtab  asc "NEXT WITHOUT FOR"
@@ -379,6 +388,8 @@ errtab  asc "NEXT WITHOUT FOR"
         asc "TAPE CHECK ERROR"
         db 0
         asc "END OF TAPE"
+        db 0
+        asc "NAME TOO LONG"
         db 0
         endc
 
@@ -674,7 +685,11 @@ assign  tst valtyp
         code
 st_for     ldaa #1
         staa crflag
-        jsr ptrget
+        jsr ptrname         ; a simple variable: an array element is refused
+        cmpa #'('
+        bne .simple
+        jmp synerr
+.simple jsr simvar
         clr crflag
         tst valtyp
         beq *+5
@@ -917,7 +932,16 @@ fnname  clr crflag
 ; (next 14-column zone); TAB(n) and SPC(n). A new line at the end unless it ends with ; or ,.
         code
 st_print   beq .nl
-.item   cmpa #','
+.item   = *
+        if BASIC8 == 0          ; (the 8 KB BASIC sees Esc between statements)
+        tst io_key          ; Esc stops even a PRINT that does not end
+        beq *+5
+        jmp .key
+        tst keyflg
+        bpl *+5
+        jmp .key
+        endc
+.it     cmpa #','
         beq .comma
         cmpa #';'
         beq .semi
@@ -973,7 +997,7 @@ st_print   beq .nl
         beq .semi
         cmpa #';'
         beq .semi
-        bra .item
+        jmp .item
 .r0     rts
 .fc     jmp fcerr
         endc
@@ -999,7 +1023,17 @@ st_print   beq .nl
 .sl     jsr outspc
         decb
         bne .sl
-        bra .next
+        jmp .next
+
+        if BASIC8 == 0
+.key    psha
+        jsr escchk
+        tsta
+        beq .nokey
+        jmp breakin         ; CONT prints the statement again
+.nokey  pula
+        jmp .it
+        endc
 
 ; outdsc: print the string described at X. Clobbers A, B, X.
         code
@@ -1040,6 +1074,9 @@ inpagn  jsr chrgot
         db 0
         clr rdflag
         bsr inline2
+        if BASIC8               ; values left over are ignored without a word
+        jmp getvals
+        else
         jsr getvals
         ldx savtxt
         ldaa 0,x            ; what is left of the answer
@@ -1047,14 +1084,11 @@ inpagn  jsr chrgot
         cmpa #':'
         beq .r
         jsr outinl
-        if BASIC8
-        asc "?EXTRA"
-        else
         asc "?EXTRA IGNORED"
-        endc
         db 13
         db 0
 .r      rts
+        endc
 ; inline2: read an answer line; the answer is read from savtxt.
 inline2 jsr getline
         bcc .ok
@@ -1174,7 +1208,10 @@ getvals clr itemct          ; items taken
         jsr chrget
         jmp .var
 .r      rts
-.none   bra .end            ; an empty item reads as 0 (FAC is 0)
+.none   ldx txtptr          ; an empty item, or a lone point, reads as 0 (FAC is 0)
+        jsr skipdot
+        stx txtptr
+        bra .end
 .bad    tst rdflag
         beq .redo
         ldx datlin

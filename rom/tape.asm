@@ -2,7 +2,9 @@
 ; characters, spaces left out), $0D, then the program: its length (2 bytes, high first), its
 ; bytes as they are in memory, and a check (the 16-bit sum of the length and program bytes).
 
-; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated).
+; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated), spaces
+; left out. Errors: NAME TOO LONG beyond 5 characters (a name is never cut: two names would
+; become one).
         code
 tpgetnm clr tpname
         jsr chrgot
@@ -27,13 +29,15 @@ tpgetnm clr tpname
         beq .l
         ldx t1
         cpx #tpname+5
-        beq .r
+        beq .long
         staa 0,x
         clr 1,x
         inx
         stx t1
         bra .l
 .r      rts
+.long   ldab #err_nl        ; a name the tape cannot hold whole is refused, not cut
+        jmp error
 
 ; tpout: record the byte in A and add it to tpsum. Keeps A, B, X.
         if BASIC8
@@ -132,13 +136,19 @@ tpin    jsr escchk
         if BASIC8 == 0
 .brk    ldx #0
         stx oldtxt
-        jmp break_list
+        tst tpdir           ; Esc while loading in the program's place: drop the half
+        beq .b
+        clr tpdir
+        jsr newprg
+.b      jmp break_list
         endc
 
 ; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
 ; load and check it. Recordings that are no BASIC program (a memory dump from the monitor)
 ; are passed over with "SKIPPING name (NOT BASIC)". Messages: ?TAPE CHECK ERROR, ?END OF TAPE
-; (no recording follows).
+; (no recording follows). The recording is loaded into free memory when it fits and only then
+; moved into place, so a bad check or an Esc keeps the program that was there (and, when there
+; was room enough, the variables).
         code
 st_cload jsr tpgetnm
         if BASIC8
@@ -269,6 +279,7 @@ st_cload jsr tpgetnm
         endc
         jsr outstr
         jsr crlf
+        if BASIC8               ; loaded in the program's place: a bad one leaves no program
         jsr newprg
         ldab tptype         ; the length, its high byte already read, counts in the check
         clra
@@ -316,6 +327,92 @@ st_cload jsr tpgetnm
         jmp error
 .om     jsr newprg
         jmp omerr
+        else
+        ldab tptype         ; the length, its high byte already read, counts in the check
+        clra
+        std tpsum
+        stab t0
+        jsr tpin
+        staa t0+1
+        ldd t0
+        std tplen
+        subd #2
+        bcc *+5
+        jmp .bad
+        ldd txttab          ; a program that cannot fit at all is refused before anything
+        addd tplen          ; in memory is touched
+        bcc *+5
+        jmp .om
+        subd memsiz
+        bcs *+5
+        jmp .om
+        ldd strend          ; load into free memory when it fits, so that a bad recording
+        addd tplen          ; or an Esc leaves the program in memory as it was
+        bcs .v
+        subd fretop
+        bcs .at
+.v      jsr clearv          ; or where the variables were
+        ldd vartab
+        addd tplen
+        bcs .p
+        subd memsiz
+        bcs .atv
+.p      jsr newprg          ; or in the program's place
+        ldd txttab
+        addd tplen
+        bcs .om
+        subd memsiz
+        bcc .om
+        inc tpdir
+        ldx txttab
+        bra .go
+.atv    ldx vartab
+        bra .go
+.at     ldx strend
+.go     stx tpstart
+        stx t1
+.ld     ldx t0
+        beq .chk
+        dex
+        stx t0
+        jsr tpin
+        ldx t1
+        staa 0,x
+        inx
+        stx t1
+        bra .ld
+.chk    ldd tpsum
+        std t2
+        bsr tpin2
+        subd t2
+        bne .bad
+        ldx t1              ; the program must end with its end marker
+        dex
+        dex
+        ldd 0,x
+        bne .bad
+        clr tpdir
+        ldx tpstart         ; into place
+        stx mvsrc
+        ldx txttab
+        stx mvdst
+        ldd tplen
+        std mvcnt
+        jsr movedn
+        ldd txttab
+        addd tplen
+        std vartab
+        ldx txttab
+        jsr relink
+        jmp clearv
+.bad    tst tpdir
+        beq .kept
+        jsr newprg          ; a half-loaded program is dropped
+.kept   clr tpdir
+        ldab #err_tc
+        jmp error
+.om     jmp omerr
+        endc
 
 ; tpin2: read a 2-byte number (high first) into t0 and D. Clobbers A, B.
 tpin2   jsr tpin

@@ -43,7 +43,7 @@ mon_findhdr = $F81B ; find the header named at X of type A (0: any): C clear, A 
         jmp warm8
 
 cold8   lds #stktop
-        jmp coldst
+        jmp cold
 warm8   ldx warm
         cpx #$A55A
         bne cold8

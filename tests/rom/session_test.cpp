@@ -103,6 +103,18 @@ TEST(BasicRun, EscIsNeverLostWhileTheScreenIsWritten) {
     }
 }
 
+// INKEY$ never hands Esc to the program: a polling loop is always stopped by it.
+TEST(BasicRun, EscStopsAnInkeyLoopWhenever) {
+    for (int offset = 0; offset < 200; offset += 7) {
+        BasicRig r;
+        ASSERT_TRUE(r.enter("10 K$=INKEY$:IF K$=\"\" THEN 10\n20 PRINT ASC(K$)"));
+        ASSERT_TRUE(r.send("CLS:RUN\n"));
+        ASSERT_TRUE(press_esc_while_running(r, 20000 + static_cast<uint64_t>(offset)));
+        EXPECT_EQ(r.line(0), "BREAK IN 10") << "Esc after " << 20000 + offset << " cycles\n"
+                                            << r.dump();
+    }
+}
+
 TEST(BasicInput, TypedAnswers) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 INPUT \"NAME\";N$,A\n20 INPUT B\n30 PRINT N$;A+B"));
