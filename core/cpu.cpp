@@ -29,8 +29,17 @@ CORE_INLINE uint8_t flag_if(bool condition, uint8_t mask) {
     return condition ? mask : 0;
 }
 
+// N and Z of every byte value.
+constexpr struct NzTable {
+    uint8_t flags[256] = {};
+    constexpr NzTable() {
+        for (int v = 0; v < 256; ++v)
+            flags[v] = static_cast<uint8_t>((v & 0x80 ? cc_n : 0) | (v ? 0 : cc_z));
+    }
+} nz_table;
+
 CORE_INLINE void set_nz8(uint8_t& cc, uint8_t r) {
-    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | (r & 0x80 ? cc_n : 0) | (r ? 0 : cc_z));
+    cc = static_cast<uint8_t>((cc & ~(cc_n | cc_z)) | nz_table.flags[r]);
 }
 
 CORE_INLINE void set_nz16(uint8_t& cc, uint16_t r) {
@@ -169,11 +178,11 @@ CORE_INLINE uint8_t op_daa(uint8_t& cc, uint8_t a) {
 }
 
 // The memory map's less travelled side, kept out of line: the watched address, the I/O page,
-// unmapped ranges and absent ROM pages.
-[[gnu::noinline]] uint8_t mem_read_slow(Machine& m, uint16_t address) {
+// and the unmapped range between RAM and ROM.
+[[gnu::noinline, gnu::cold]] uint8_t mem_read_slow(Machine& m, uint16_t address) {
     return mem_read(m, address);
 }
-[[gnu::noinline]] void mem_write_slow(Machine& m, uint16_t address, uint8_t value) {
+[[gnu::noinline, gnu::cold]] void mem_write_slow(Machine& m, uint16_t address, uint8_t value) {
     mem_write(m, address, value);
 }
 
@@ -186,16 +195,13 @@ struct Exec {
     uint8_t opcode = 0; // of the instruction being executed
     // Copies of the memory map's fixed settings, which nothing changes during a stretch.
     const uint16_t watch = m.watch_address;
-    const int32_t ram_top = m.ram_top;
+    const int32_t ram_top = m.ram_top < 0x8000 ? m.ram_top : 0x8000;
 
     // The memory map (see mem_read and mem_write): RAM and ROM inline, the rest out of line.
     CORE_INLINE uint8_t rd(uint16_t a) {
         if (a != watch) [[likely]] {
             if (a < ram_top) return m.ram[a];
-            if (a >= 0xC000) {
-                const uint8_t* page = m.rom_page[(a >> 11) & 7];
-                if (page) return page[a & 0x7FF];
-            }
+            if (a >= rom_window_base) return m.rom_window[a - rom_window_base];
         }
         return mem_read_slow(m, a);
     }
@@ -560,7 +566,7 @@ StepResult cpu_step(Machine& m) {
 }
 
 void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
-    int32_t spent = 0;
+    int64_t spent = 0; // wide enough for a budget close to INT_MAX plus the overshoot
     while (spent < budget) {
         // Run a stretch of instructions that cannot bring an event due before its last one:
         // an event comes when an accumulator gets strictly greater than its period.

@@ -14,9 +14,10 @@
 // when its accumulator gets strictly greater than its period; the accumulators carry their
 // remainders from slice to slice, while the cycles by which a slice overshoots its budget are
 // dropped. While instructions run, the registers live in the interpreter's locals: `m.regs` is
-// current between instructions of `cpu_step`, at every periodic event and at the end of a
-// slice, but a device called from an I/O access in the middle of an instruction must not rely
-// on it.
+// current after each `cpu_step`, at every periodic event and at the end of a slice, but not
+// for a device called from an I/O access in the middle of an instruction. Likewise
+// `watch_address` and `ram_top` are read when a run of instructions starts: change them
+// between calls, not from inside a device.
 #pragma once
 
 #include "core/machine.h"

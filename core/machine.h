@@ -27,6 +27,9 @@ constexpr int basic8_rom_bytes = 8192;   // $C000-$DFFF, rom_config 0
 constexpr int monitor_rom_bytes = 2048;  // $F800-$FFFF, rom_config 0
 constexpr int basic14_rom_bytes = 14336; // $C800-$FFFF, rom_config 1
 
+constexpr uint16_t rom_window_base = 0xC000; // $C000-$FFFF may hold ROM
+constexpr int rom_window_bytes = 0x4000;
+
 constexpr uint16_t irq_vector = 0xFFF8;
 constexpr uint16_t swi_vector = 0xFFFA;
 constexpr uint16_t nmi_vector = 0xFFFC;
@@ -84,7 +87,8 @@ struct MachineDevices {
     void (*tape_mount)(void* context) = nullptr; // non-interactive remount at hard reset
 };
 
-// ROM images by configuration; a null image reads as 0. The bytes are not owned.
+// ROM images by configuration; a null image reads as 0. The bytes are not owned: they are
+// copied into the machine's ROM window by select_configuration.
 struct RomImages {
     const uint8_t* basic8 = nullptr;  // basic8_rom_bytes
     const uint8_t* monitor = nullptr; // monitor_rom_bytes
@@ -113,9 +117,10 @@ struct Machine {
     RomImages roms;
     MachineDevices devices;
 
-    // Decoding table for $C000-$FFFF in 2 KB pages, derived from `roms` and `rom_config` by
-    // select_configuration: the base of each page's bytes, or null for a page reading 0.
-    const uint8_t* rom_page[8] = {};
+    // What $C000-$FFFF reads: the images of the configuration, copied in by
+    // select_configuration, with 0 where nothing is mapped. An image changed afterwards is seen
+    // only after the next select_configuration.
+    uint8_t rom_window[rom_window_bytes] = {};
 };
 
 // --- Memory map -------------------------------------------------------------------------------
@@ -126,10 +131,7 @@ void io_write(Machine& m, uint16_t address, uint8_t value);
 inline uint8_t mem_read(Machine& m, uint16_t address) {
     if (address == m.watch_address) m.watch_hit = 1;
     if (address < 0x8000) return address < m.ram_top ? m.ram[address] : 0;
-    if (address >= 0xC000) {
-        const uint8_t* page = m.rom_page[(address >> 11) & 7];
-        return page ? page[address & 0x7FF] : 0;
-    }
+    if (address >= rom_window_base) return m.rom_window[address - rom_window_base];
     if (address < io_page_base + io_page_bytes) return io_read(m, address);
     return 0;
 }
@@ -150,7 +152,7 @@ inline uint16_t mem_read16(Machine& m, uint16_t address) {
 }
 
 // Sets rom_config from basic_variant and ram_top from ram_option (0: 16 KB, other: 32 KB),
-// rebuilds the ROM decoding, then has the keyboard rebuild its key map.
+// fills the ROM window from `roms`, then has the keyboard rebuild its key map.
 void select_configuration(Machine& m, int basic_variant, int ram_option);
 
 // All RAM to $00, the I/O page to $FF.

@@ -25,14 +25,15 @@ void io_write(Machine& m, uint16_t address, uint8_t value) {
 void select_configuration(Machine& m, int basic_variant, int ram_option) {
     m.rom_config = basic_variant;
     m.ram_top = ram_option == 0 ? 0x4000 : 0x8000;
-    for (auto& page : m.rom_page) page = nullptr;
+    auto map = [&m](uint16_t first, const uint8_t* image, int bytes) {
+        if (image) std::memcpy(m.rom_window + (first - rom_window_base), image, size_t(bytes));
+    };
+    std::memset(m.rom_window, 0, sizeof m.rom_window);
     if (m.rom_config == 0) {
-        for (int k = 0; k < 4; ++k)
-            m.rom_page[k] = m.roms.basic8 ? m.roms.basic8 + k * 0x800 : nullptr;
-        m.rom_page[7] = m.roms.monitor;
+        map(0xC000, m.roms.basic8, basic8_rom_bytes);
+        map(0xF800, m.roms.monitor, monitor_rom_bytes);
     } else if (m.rom_config == 1) {
-        for (int k = 1; k < 8; ++k)
-            m.rom_page[k] = m.roms.basic14 ? m.roms.basic14 + (k - 1) * 0x800 : nullptr;
+        map(0xC800, m.roms.basic14, basic14_rom_bytes);
     }
     if (m.devices.build_key_map) m.devices.build_key_map(m.devices.context);
 }

@@ -1,4 +1,4 @@
-// Typing a text into the 14 KB BASIC's key loop.
+// Typing a text into the firmware's key loop.
 #include "peripherals/keyboard_simulation.h"
 
 #include "core/cpu.h"
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +21,18 @@ void release_text(KeyboardSimulation& sim) {
     sim.index = 0;
 }
 
-// Steps the processor until it stands at the key loop, within `budget` cycles.
-bool wait_for_key_loop(Machine& m, int64_t& budget) {
-    // Only the 14 KB BASIC has its key loop there; elsewhere $C9CD may be any instruction.
-    bool synchronised = m.rom_config == 1;
-    while (!synchronised || m.regs.pc != key_wait_loop_address) {
+bool rom_bytes_are(const Machine& m, uint16_t address, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+        if (address < rom_window_base || m.rom_window[address - rom_window_base] != b) return false;
+        ++address;
+    }
+    return true;
+}
+
+// Steps the processor until it stands at the key loop, within `budget` cycles. Without a
+// key loop the budget is simply spent: the text waits.
+bool wait_for_key_loop(Machine& m, const std::optional<KeyLoop>& loop, int64_t& budget) {
+    while (!loop || m.regs.pc != loop->wait) {
         if (budget <= 0) return false;
         StepResult step = cpu_step(m);
         if (step.illegal || step.cycles <= 0) return false;
@@ -39,6 +47,14 @@ void present(Machine& m) {
 }
 
 } // namespace
+
+std::optional<KeyLoop> key_loop(const Machine& m) {
+    if (m.rom_config == 1) return KeyLoop{key_wait_loop_address, key_read_address};
+    if (m.rom_config == 0 && rom_bytes_are(m, monitor_key_wait_loop_address, {0x7D, 0x80, 0x07}) &&
+        rom_bytes_are(m, monitor_key_read_address_8k, {0xB6, 0x80, 0x06}))
+        return KeyLoop{monitor_key_wait_loop_address, monitor_key_read_address_8k};
+    return std::nullopt;
+}
 
 // Line ends typed as the Return key: texts from Linux end their lines with a line feed, those
 // from elsewhere with CR LF or CR; each of these becomes one carriage return. (Control codes
@@ -117,6 +133,7 @@ KeyboardFeedResult keyboard_feed(KeyboardSimulation& sim, Machine& m, int64_t ma
     }
     sim.state = KeyboardSimulationState::feeding;
     int64_t budget = max_wait_cycles;
+    const std::optional<KeyLoop> loop = key_loop(m);
     KeyboardFeedResult result = KeyboardFeedResult::fed;
     int per_feed = sim.chars_per_feed > 1 ? sim.chars_per_feed : 1;
     for (int sent = 0; sent < per_feed;) {
@@ -129,14 +146,14 @@ KeyboardFeedResult keyboard_feed(KeyboardSimulation& sim, Machine& m, int64_t ma
             ++sim.index;
             continue;
         }
-        if (!wait_for_key_loop(m, budget)) {
+        if (!wait_for_key_loop(m, loop, budget)) {
             result = KeyboardFeedResult::waiting; // the character stays for the next feed
             break;
         }
         ++sim.index;
         m.io_page[key_data] = keyboard_simulation_code(c);
         m.io_page[key_status] = 0x80;
-        m.regs.pc = key_read_address;
+        m.regs.pc = loop->read;
         if (c == 0x0D) break;
         ++sent;
     }

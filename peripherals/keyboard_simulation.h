@@ -1,18 +1,19 @@
 // Keyboard simulation: types a text (a file's bytes or the clipboard's) into the machine as if
-// the user typed it, one character each time the 14 KB BASIC waits for a key.
+// the user typed it, one character each time the firmware waits for a key.
 //
 // How it works: each character is translated by a fixed rule (not through the key map), the
-// processor is stepped until it stands at $C9CD, the firmware's loop that waits for bit 7 of
-// $8007, then the code goes to $8006 with $80 at $8007 and the processor is moved to $C9C8,
-// the instruction that loads $8006. Characters below $20 other than carriage return are
+// processor is stepped until it stands at the firmware's loop that waits for bit 7 of $8007
+// ($C9CD in the 14 KB BASIC, $F830 in the 8 KB configuration's monitor, see key_loop), then
+// the code goes to $8006 with $80 at $8007 and the processor is moved to the instruction that
+// loads $8006 ($C9C8, $F835). Characters below $20 other than carriage return are
 // dropped; $60-$7E become $C0-$DE (lower-case letters become the machine's $C1-$DA); the rest
 // goes as it is. A feed sends up to `chars_per_feed` characters (1 or 40) and ends early after
 // a carriage return, so that each typed line is drawn before the next.
 //
 // The wait is bounded: a feed steps the processor for `max_wait_cycles` in all (the last
 // instruction may pass it by a few cycles). When the machine does not come to the key loop in
-// that time (a program running that reads no keys, or a firmware without that loop: the
-// synchronisation is only tried while the 14 KB BASIC is mapped), the feed stops, keeps the
+// that time (a program running that reads no keys, or a firmware without such a loop), the
+// feed stops, keeps the
 // character for the next feed and reports `waiting`; an undefined opcode met while waiting
 // ends the feed the same way. The cycles a feed runs are added to the machine's `cycle_count`.
 //
@@ -29,12 +30,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-constexpr uint16_t key_wait_loop_address = 0xC9CD; // tests bit 7 of $8007
-constexpr uint16_t key_read_address = 0xC9C8;      // loads $8006
+constexpr uint16_t key_wait_loop_address = 0xC9CD;         // tests bit 7 of $8007
+constexpr uint16_t key_read_address = 0xC9C8;              // loads $8006
+constexpr uint16_t monitor_key_wait_loop_address = 0xF830; // the same in the 8 KB monitor
+constexpr uint16_t monitor_key_read_address_8k = 0xF835;
+
+// Where the firmware waits for a key: the instruction that tests bit 7 of $8007, and the one
+// that loads $8006 and carries on exactly as when the loop sees a key.
+struct KeyLoop {
+    uint16_t wait = 0;
+    uint16_t read = 0;
+};
+
+// The 14 KB BASIC's loop at $C9CD/$C9C8. In the 8 KB configuration the monitor's loop at
+// $F830/$F835, provided the monitor mapped there has it (the bytes there are TST $8007 and
+// LDAA $8006: a user's own monitor dump may hold anything at those addresses). None otherwise.
+std::optional<KeyLoop> key_loop(const Machine& m);
 constexpr int keyboard_feeds_per_tick = 10;
 // About a tenth of a second of the machine at its usual 1 MHz, a few milliseconds of host
 // time: more than any line entry needs, little enough to keep the window responsive.

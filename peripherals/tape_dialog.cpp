@@ -135,7 +135,7 @@ TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
         after();
     });
     int em = fontMetrics().averageCharWidth();
-    resize(48 * em, sizeHint().height());
+    resize(60 * em, sizeHint().height());
 }
 
 TapeWindow::~TapeWindow() {

@@ -4,28 +4,31 @@
 ; when a printable code lands in cell 1023 (output then goes on at 960) and when a line feed is
 ; sent from the last line.
 
-; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The strobe
-; also clears the key flag, so a key waiting is first latched in keybuf (Esc must not be lost
-; while a program prints). Takes A. Keeps A, X. Clobbers B.
+; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
+; strobe also clears the key flag, so a key waiting is latched in keybuf just before it (Esc
+; must not be lost while a program prints); a key arriving in the few cycles between that test
+; and the strobe is still lost, as on the machine itself. Takes A. Keeps A, X. Clobbers B.
         code
-strobe  tst io_kstat
-        bpl .go
-        ldab io_key
-        stab keybuf
-        ldab #$80
-        stab keyflg
-.go     staa io_char
+strobe  staa io_char
         ldab #$3C
-        stab io_ctl
+        tst io_kstat
+        bmi .latch
+.go     stab io_ctl
         nop
         nop
         ldab #$34
         stab io_ctl
         rts
+.latch  ldab io_key
+        stab keybuf
+        ldab #$80
+        stab keyflg
+        ldab #$3C
+        bra .go
 
 ; outch: show one character and move the cursor shadow.
-; Takes A: $20-$FF printable, $0D new line, $0C clear screen; other codes are sent and do not
-; move the cursor. Keeps A, B, X.
+; Takes A: $20-$FF printable, $0D new line, $0C clear screen, $08 / $09 / $0A / $0B back,
+; forward, down, up; other codes are sent and do not move the cursor. Keeps A, B, X.
         code
 outch   pshb
         pshx
@@ -41,43 +44,72 @@ outch   pshb
 .done   pulx
         pulb
         rts
-.ctl    cmpa #$0D
+.ctl    psha
+        bsr outctl
+        pula
+        bra .done
+
+; outctl: a control code for outch. Takes A. Clobbers A, B, X.
+        code
+outctl  ldx cursor
+        cmpa #$0D
         beq .cr
+        cmpa #$0A
+        beq .down
         cmpa #$0C
-        bne .send
+        bne .bs
         bsr strobe
         ldx #0
         stx cursor
-        bra .done
-.send   bsr strobe
-        bra .done
-.cr     psha
-        ldd cursor
-        andb #$C0           ; column 0
-        std cursor
-        subd #960
-        bcs .down
-        ldaa #$0A           ; on the last line: line feed scrolls the screen
+        rts
+.bs     cmpa #$08           ; back a cell (the terminal shows it before the shadow moves)
+        bne .rt
+        cpx #0
+        beq .r
         bsr strobe
-        pula
-        bra .done
+        dex
+        stx cursor
+.r      rts
+.rt     cmpa #$09           ; forward a cell
+        bne .up
+        cpx #1023
+        beq .r
+        inx
+        stx cursor
+        rts
+.up     cmpa #$0B           ; up a line
+        bne .send
+        cpx #64
+        bcs .r
+        ldd cursor
+        subd #64
+        std cursor
+        rts
+.send   jmp strobe
+.cr     ldd cursor          ; new line: column 0, then down
+        andb #$C0
+        std cursor
 .down   ldd cursor
+        subd #960
+        bcs .dn
+        ldaa #$0A           ; on the last line: line feed scrolls the screen
+        jmp strobe
+.dn     ldd cursor
         addd #64
         std cursor
-        pula
-        bra .done
+        rts
 
 ; crlf: new line. Keeps A, B, X.
 crlf    psha
         ldaa #$0D
-        bsr outch
+        jsr outch
         pula
         rts
 
 ; outspc: one space. Keeps A, B, X.
 outspc  psha
         ldaa #' '
-        bsr outch
+        jsr outch
         pula
         rts
 
@@ -97,7 +129,7 @@ outstr  ldaa 0,x
         inx
         tsta
         beq .r
-        bsr outch
+        jsr outch
         bra outstr
 .r      rts
 

@@ -96,19 +96,37 @@ eval    tsx
         bcc .scan           ; ) and the signs below * are no operators
 .end    ins
         rts
-.scan   ldx #optab
-.find   ldab 0,x
-        bne *+5           ; not an operator
-        jmp .done
-        cmpa 0,x
-        beq .op
-        inx
-        inx
-        inx
-        bra .find
-.op     ldaa 1,x
-        ldab 2,x
-        tsx
+.scan   cmpa #'>'+1
+        bcc .hi
+        suba #'*'           ; * + , - . / digits : ; < = >
+        tab
+        ldx #opmap
+        abx
+        ldaa 0,x
+        bne .got
+.none   ins
+        rts
+.hi     cmpa #'^'
+        bne .h2
+        ldaa #5
+        bra .got
+.h2     cmpa #tok_and
+        bne .h3
+        ldaa #6
+        bra .got
+.h3     cmpa #tok_or
+        bne .none
+        ldaa #7
+.got    ldab #4             ; relations
+        cmpa #$10
+        bcc .pr
+        ldx #prectab-1
+        psha
+        tab
+        abx
+        pula
+        ldab 0,x
+.pr     tsx
         cmpb 0,x
         bls .done
         staa opid
@@ -150,7 +168,7 @@ eval    tsx
 .right  ldaa opid
         psha
         ldab opprec
-        bsr eval
+        jsr eval
         pula
         staa opid
         pula
@@ -178,12 +196,11 @@ eval    tsx
         jmp error
 .tm     jmp tmerr
 
-; optab: character or token, operator id, precedence. Relations are gathered into a mask
-; (1 <, 2 =, 4 >) added to $10.
-optab   db '+',1,5, '-',2,5, '*',3,6, '/',4,6, '^',5,8
-        db tok_and,6,2, tok_or,7,1
-        db '<',$11,4, '=',$12,4, '>',$14,4
-        db 0
+; opmap: the operator id of the characters $2A-$3E (0: none); ids 1-7 are + - * / ^ AND OR,
+; relations are gathered into a mask (1 <, 2 =, 4 >) added to $10. prectab: the precedence of
+; ids 1-7 (relations have 4).
+opmap   db 3,1,0,2,0,4, 0,0,0,0,0,0,0,0,0,0, 0,0, $11,$12,$14
+prectab db 5,5,6,6,8,2,1
 
 ; applyn: FAC = ARG (op opid) FAC for numbers.
         code
@@ -274,8 +291,26 @@ term    clr valtyp
 .sv     stx strdsc
         rts
 .sn     jmp synerr
-.num    ldx txtptr
-        jsr fp_from_string
+.num    ldx txtptr          ; a lone digit is the most frequent constant: no parsing
+        ldab 0,x
+        subb #'0'
+        cmpb #10
+        bcc .slow
+        ldaa 1,x
+        cmpa #'.'
+        beq .slow
+        cmpa #'E'
+        beq .slow
+        cmpa #' '
+        beq .slow
+        suba #'0'
+        cmpa #10
+        bcs .slow
+        inx
+        stx txtptr
+        tba
+        jmp fp_from_a
+.slow   jsr fp_from_string
         stx txtptr
         rts
 .str    jmp strlit

@@ -2,6 +2,10 @@
 ;
 ; Included by the interpreter inside its code area; it has no origin of its own and assumes
 ; "cpu 6803". Every label starts with fp_ (entry points and constants) or fpi_ (internal).
+; Each routine sits in its own "code" section, so local labels never meet the includer's.
+; The zero-page equates below come first: code assembled before the include that names them
+; gets extended addressing in crasm's first pass, so include this file early (or repeat the
+; equates) to keep direct addressing and a stable layout. About 3.3 KB of code and tables.
 ;
 ; Number format
 ;   Packed (variables, arrays, constants), 5 bytes: exponent (excess $80, value =
@@ -15,8 +19,8 @@
 ;
 ; Zero page: $40-$6F is the package's own (FAC, ARG, scratch, RND seed), $70-$8F is
 ; fp_buffer, the text written by fp_to_string. Nothing else in RAM is touched. The stack is
-; used for return addresses and a few temporaries (at most about 30 bytes); no state stays on
-; it between calls.
+; used for return addresses and a few temporaries (at most 32 bytes with the caller's return
+; address); no state stays on it between calls.
 ;
 ; Entry points (all clobber A, B, X and ARG unless stated; results in FAC):
 ;   fp_load_fac  X -> packed: FAC = [X] (X kept).    fp_load_arg  X -> packed: ARG = [X].
@@ -52,8 +56,18 @@
 ;   conversion). TAN where the cosine is exactly 0 and 0 ^ negative give fp_err_div0.
 ;   Underflow silently gives 0.
 ;
-; Cycle figures (measured on the emulated 6803, typical operands): see the romfloat tests'
-; benchmark printout.
+; Accuracy: + - * / are rounded to nearest (within half a unit of the 32-bit mantissa);
+; integers up to 2^32 stay exact, and so do integer powers that fit (2^10 = 1024), SQR of a
+; square (SQR(16) = 4), INT. Text conversions are exact for integers below 10^9; for the rest
+; within a unit of the last place (scaling by powers beyond 10^13 takes two roundings). The
+; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
+; 2E-10 times the size of the argument.
+;
+; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat): fp_add 230-420,
+; fp_mul 750 (400 when ARG is a small integer), fp_div 1,800-2,000, fp_cmp 60, fp_int 570,
+; fp_to_string 1,700 for an integer, 4,000-7,000 otherwise, fp_from_string 1,900 for "12345",
+; 5,100 for "3.14159265", SQR 6,800, SIN 10,600, COS 11,100, TAN 23,800, ATN 13,000,
+; LOG 12,100, EXP 15,600, 1.5^2.5 29,000, 1.5^10 3,600, RND 700.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
@@ -62,12 +76,13 @@ fp_arg          = $47           ; same shape as FAC
 fp_arg_ext      = $4C
 fp_arg_sign     = $4D
 fpi_e           = $4E           ; 16-bit working exponent while normalising
-fpi_w           = $50           ; 9-byte work area: product, remainder and quotient, integers
+fpi_w           = $50           ; 9-byte work area: product, remainder, integers, digits
 fpi_acc         = $59           ; 3-byte column accumulator / temporary word at fpi_acc+1
-fpi_cnt         = $5C           ; loop counter (division bits, polynomial terms, print point)
+fpi_cnt         = $5C           ; loop counter (quotient bytes, polynomial terms, print point)
 fpi_cnt2        = $5D           ; fraction flag of fpi_trunc, digit being printed
 fpi_dexp        = $5E           ; decimal exponent, binary exponent, iteration counts
-fpi_flag        = $5F           ; parse flags, sign and range flags of the functions
+fpi_flag        = $5F           ; parse flags, sign and range flags of the functions; bit 6
+                                ; (set by fp_to_string only) leaves results unrounded
 fpi_t1          = $60           ; packed temporaries
 fpi_t2          = $65
 fpi_ptr         = $6A           ; output pointer of fp_to_string
@@ -205,7 +220,8 @@ fpi_finish ldaa    fp_fac+1
         oraa    fp_fac+3
         oraa    fp_fac+4
         oraa    fp_fac+5
-        beq     fpi_zero
+        bne     .byte
+        jmp     fpi_zero
 .byte   ldaa    fp_fac+1
         bne     .bits
         ldd     fp_fac+2
@@ -232,6 +248,9 @@ fpi_finish ldaa    fp_fac+1
         tsta
         bne     fpi_ovf
         stab    fp_fac
+        ldaa    fpi_flag
+        bita    #$40
+        bne     fpi_rts         ; fp_to_string keeps the guard bits while it scales
         ; falls into fpi_round
 
         code
@@ -262,7 +281,7 @@ fpi_ovf jmp     fp_err_ov
 fpi_zero clr     fp_fac
         clr     fp_fac_sign
         clr     fp_fac_ext
-        rts
+fpi_rts rts
 
 ; --- Sign and comparison ----------------------------------------------------------------------
 
@@ -308,6 +327,7 @@ fp_cmp  ldaa    fp_arg
         bne     .anz
         bsr     fp_test
         nega
+        tsta
         rts
 .anz    ldaa    fp_fac
         bne     .both
@@ -529,9 +549,11 @@ fp_mul  ldaa    fp_fac
 
         code
 ; fp_div: FAC = ARG / FAC; a zero divisor jumps to fp_err_div0. Clobbers A, B, X.
-; Restoring division of ARG's mantissa by FAC's, 34 quotient bits (32 and two guard bits).
+; Long division by bytes: each quotient byte is first estimated from the remainder's top two
+; bytes and the divisor's top byte (never too small, at most two too large, as the divisor's
+; top bit is set), then the estimate times the divisor is taken off and corrected.
 ; fpi_divx: the same with ARG loaded from X.
-fpi_divx jsr     fp_load_arg
+fpi_divx jsr    fp_load_arg
 fp_div  ldaa    fp_fac
         bne     .nz
         jmp     fp_err_div0
@@ -541,78 +563,156 @@ fp_div  ldaa    fp_fac
 .go     clra
         subb    fp_fac
         sbca    #0
-        addd    #$81
+        addd    #$80
         std     fpi_e
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
+        ; remainder fpi_w .. fpi_w+4 = ARG's mantissa, halved when not below the divisor
         ldd     fp_arg+1
         std     fpi_w
         ldd     fp_arg+3
         std     fpi_w+2
-        ldx     #fpi_w+4
-        ldab    #8
-        stab    fpi_cnt
-        ; remainder fpi_w..+3; quotient bits (inverted) rotate into the byte at X
-.bit    ldd     fpi_w+2
-        subd    fp_fac+3
-        std     fpi_acc+1
-        ldab    fpi_w+1
-        sbcb    fp_fac+2
-        ldaa    fpi_w
-        sbca    fp_fac+1
-        bcs     .keep
-.take   std     fpi_w
-        ldd     fpi_acc+1
-        std     fpi_w+2
-.keep   rol     0,x
-        ldd     fpi_w+2
-        asld
-        std     fpi_w+2
+        clr     fpi_w+4
         ldd     fpi_w
-        rolb
-        rola
-        std     fpi_w
-        dec     fpi_cnt
-        beq     .next
-        bcc     .bit
-        ; the remainder overflowed 32 bits: it certainly holds the divisor
-.force  ldd     fpi_w+2
+        subd    fp_fac+1
+        bcs     .below
+        bne     .halve
+        ldd     fpi_w+2
         subd    fp_fac+3
-        std     fpi_acc+1
-        ldab    fpi_w+1
-        sbcb    fp_fac+2
-        ldaa    fpi_w
-        sbca    fp_fac+1
-        clc
-        bra     .take
-.next   tpa
-        com     0,x
+        bcs     .below
+.halve  lsr     fpi_w
+        ror     fpi_w+1
+        ror     fpi_w+2
+        ror     fpi_w+3
+        ror     fpi_w+4
+        ldx     fpi_e
         inx
-        ldab    #8
-        cpx     #fpi_w+8
-        bne     .c8
-        ldab    #2
-.c8     stab    fpi_cnt
-        cpx     #fpi_w+9
-        beq     .fin
-        tap
-        bcc     .bit
-        bra     .force
-.fin    ldd     fpi_w+4
-        std     fp_fac+1
-        ldd     fpi_w+6
-        std     fp_fac+3
-        ldaa    fpi_w+8
-        asla
-        asla
-        asla
-        asla
-        asla
-        asla
-        staa    fp_fac+5
+        stx     fpi_e
+.below  ldab    #4
+        stab    fpi_cnt
+        ; estimate q = (top two bytes) / (divisor's top byte), at most 255
+.digit  ldaa    fpi_w
+        cmpa    fp_fac+1
+        bcs     .est
+        ldab    #$FF
+        bra     .have
+.est    ldab    fpi_w+1
+        ldx     #8
+.qb     asld
+        bcs     .qs
+        cmpa    fp_fac+1
+        bcs     .qn
+.qs     suba    fp_fac+1
+        incb
+.qn     dex
+        bne     .qb
+.have   stab    fpi_acc+2
+        ; remainder -= q x divisor, from the lowest byte up (fpi_acc carries)
+        ldaa    fp_fac+4
+        mul
+        staa    fpi_acc
+        ldaa    fpi_w+4
+        sba
+        staa    fpi_w+4
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fp_fac+3
+        ldab    fpi_acc+2
+        mul
+        addb    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w+3
+        sba
+        staa    fpi_w+3
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fp_fac+2
+        ldab    fpi_acc+2
+        mul
+        addb    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w+2
+        sba
+        staa    fpi_w+2
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fp_fac+1
+        ldab    fpi_acc+2
+        mul
+        addb    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w+1
+        sba
+        staa    fpi_w+1
+        ldaa    fpi_acc
+        adca    #0
+        staa    fpi_acc
+        ldaa    fpi_w
+        suba    fpi_acc
+        staa    fpi_w
+        ; below zero: the estimate was too large, give the divisor back
+.fix    bpl     .ok
+        dec     fpi_acc+2
+        ldd     fpi_w+3
+        addd    fp_fac+3
+        std     fpi_w+3
+        ldd     fpi_w+1
+        adcb    fp_fac+2
+        adca    fp_fac+1
+        std     fpi_w+1
+        ldaa    fpi_w
+        adca    #0
+        staa    fpi_w
+        bra     .fix
+.ok     ldab    fpi_acc+2
+        pshb
+        ldd     fpi_w+1
+        std     fpi_w
+        ldd     fpi_w+3
+        std     fpi_w+2
+        clr     fpi_w+4
+        dec     fpi_cnt
+        beq     .round
+        jmp     .digit
+        ; the guard byte says whether the remainder reaches half the divisor
+.round  clrb
+        asl     fpi_w+3
+        rol     fpi_w+2
+        rol     fpi_w+1
+        rol     fpi_w
+        bcs     .half
+        ldaa    fpi_w
+        cmpa    fp_fac+1
+        bne     .cmp
+        ldaa    fpi_w+1
+        cmpa    fp_fac+2
+        bne     .cmp
+        ldaa    fpi_w+2
+        cmpa    fp_fac+3
+        bne     .cmp
+        ldaa    fpi_w+3
+        cmpa    fp_fac+4
+.cmp    bcs     .guard
+.half   ldab    #$80
+.guard  stab    fp_fac+5
+        pula
+        staa    fp_fac+4
+        pula
+        staa    fp_fac+3
+        pula
+        staa    fp_fac+2
+        pula
+        staa    fp_fac+1
         jmp     fpi_finish
 
+        code
 ; --- Integers ---------------------------------------------------------------------------------
 
         code
@@ -622,7 +722,8 @@ fpi_trunc ldd     fp_fac+1
         std     fpi_w
         ldd     fp_fac+3
         std     fpi_w+2
-        clr     fpi_w+4
+        ldaa    fp_fac_ext
+        staa    fpi_w+4
         clr     fpi_cnt2
         ldab    #$A0
         subb    fp_fac
@@ -765,6 +866,7 @@ fpi_scale10 tstb
         bra     .mloop
 .mlast  tstb
         beq     .r
+        bsr     .last
 .mul    bsr     .power
         jmp     fpi_mulx
 .neg    negb
@@ -778,12 +880,19 @@ fpi_scale10 tstb
         bra     .dloop
 .dlast  tstb
         beq     .r
+        bsr     .last
 .div    pshb
         jsr     fp_fac_to_arg
         pulb
         bsr     .power
         jsr     fp_load_fac
         jmp     fp_div
+.last   ldaa    fpi_flag        ; asked for (bit 5): no rounding after the last step
+        bita    #$20
+        beq     .r
+        oraa    #$40
+        staa    fpi_flag
+        rts
 .power  ldaa    #5
         mul
         ldx     #fpi_pow10
@@ -1023,7 +1132,9 @@ fp_to_string ldab    fp_fac
         ; the decimal exponent, estimated as log10(2) x (exp - $81 + log2(2m)), taking the
         ; chord 2m - 1 (a little raised) for log2(2m); rarely one off, which the loops below
         ; put right
-.float  ldaa    fp_fac+1
+.float  ldaa    #$20            ; the last scaling step keeps its guard bits
+        staa    fpi_flag
+        ldaa    fp_fac+1
         anda    #$7F
         ldab    #154
         mul
@@ -1042,6 +1153,7 @@ fp_to_string ldab    fp_fac
 .hi     ldx     #fpi_pow10+45
         jsr     fpi_cmpx
         bgt     .lo
+        jsr     fpi_round
         ldab    #$FF
         jsr     fpi_scale10
         inc     fpi_dexp
@@ -1049,15 +1161,24 @@ fp_to_string ldab    fp_fac
 .lo     ldx     #fpi_pow10+40
         jsr     fpi_cmpx
         ble     .round
+        jsr     fpi_round
         ldab    #1
         jsr     fpi_scale10
         dec     fpi_dexp
         bra     .lo
-.round  ldx     #fp_const_half
-        jsr     fpi_addx
-        jsr     fpi_trunc
-        ; rounding up may have reached 10^9
+.round  jsr     fpi_trunc
+        ; round on the first bit cut off (it is the top bit of fpi_w+4 for x in this range);
+        ; rounding up may reach 10^9
+        tst     fpi_w+4
+        bpl     .r9
+        ldd     fpi_w+2
+        addd    #1
+        std     fpi_w+2
         ldd     fpi_w
+        adcb    #0
+        adca    #0
+        std     fpi_w
+.r9     ldd     fpi_w
         subd    #$3B9A
         bne     .fmt
         ldd     fpi_w+2
@@ -1069,7 +1190,8 @@ fp_to_string ldab    fp_fac
         std     fpi_w+2
         inc     fpi_dexp
         ; nine digits in fpi_w; fpi_dexp is the power of ten of the first one
-.fmt    ldx     #fp_buffer+1
+.fmt    clr     fpi_flag
+        ldx     #fp_buffer+1
         ldab    fpi_dexp
         cmpb    #256-2
         blt     .expo
@@ -1222,20 +1344,32 @@ fpi_poly pshx
         rts
 
         code
-; fp_sqr: FAC = square root of FAC (negative: fp_err_fc). Newton's iteration from a guess
-; with half the exponent.
+; fp_sqr: FAC = square root of FAC (negative: fp_err_fc). Three steps of Newton's iteration
+; from (1 + m) / 2 x 2^(e/2), or (1/2 + m) x 2^((e-1)/2) for an odd e, within 6 %.
 fp_sqr  ldaa    fp_fac
         beq     .r
         tst     fp_fac_sign
         bpl     .ok
         jmp     fp_err_fc
 .ok     jsr     fpi_st1
+        lsr     fp_fac+1
+        ror     fp_fac+2
+        ror     fp_fac+3
+        ror     fp_fac+4
+        ldab    fp_fac
+        ldaa    fp_fac+1
+        lsrb
+        bcs     .odd
+        oraa    #$80
+        bra     .exp
+.odd    adda    #$40
+.exp    staa    fp_fac+1
         ldab    fp_fac
         clra
         addd    #$81
         lsrd
         stab    fp_fac
-        ldaa    #5
+        ldaa    #3
         staa    fpi_dexp
 .it     jsr     fpi_st2
         ldx     #fpi_t1
@@ -1250,24 +1384,33 @@ fp_sqr  ldaa    fp_fac
         code
 ; fp_cos: FAC = COS(FAC).  fp_sin: FAC = SIN(FAC). The argument is taken in turns, reduced to
 ; its fraction and folded into the first quarter turn.
-fp_cos  ldx     #fpi_c_inv2pi
+fp_cos  clr     fp_fac_sign
+        ldx     #fpi_c_inv2pi
         jsr     fpi_mulx
         ldx     #fpi_c_quarter
         jsr     fpi_addx
+        clr     fpi_flag
         bra     fpi_sin_turns
-fp_sin  ldx     #fpi_c_inv2pi
+        ; SIN(-x) = -SIN(x): a negative argument would lose its low bits in the reduction
+fp_sin  clr     fpi_flag        ; bit 0: negate the result
+        ldaa    fp_fac_sign
+        beq     .pos
+        inc     fpi_flag
+        clr     fp_fac_sign
+.pos    ldx     #fpi_c_inv2pi
         jsr     fpi_mulx
 fpi_sin_turns jsr     fpi_st1
         jsr     fp_int
         ldx     #fpi_t1
         jsr     fpi_subx
-        clr     fpi_flag
         ldx     #fp_const_half
         jsr     fpi_cmpx
         bgt     .q
         jsr     fp_sub
         jsr     fp_neg
-        com     fpi_flag
+        ldaa    fpi_flag
+        eora    #1
+        staa    fpi_flag
 .q      ldx     #fpi_c_quarter
         jsr     fpi_cmpx
         bge     .poly
@@ -1275,8 +1418,9 @@ fpi_sin_turns jsr     fpi_st1
         jsr     fpi_subx
 .poly   ldx     #fpi_p_sin
         jsr     fpi_poly_odd
-        tst     fpi_flag
-        beq     .r
+        ldaa    fpi_flag
+        lsra
+        bcc     .r
         jmp     fp_neg
 .r      rts
 

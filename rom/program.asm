@@ -316,14 +316,17 @@ kwmatch suba #'A'
 
 ; linget: read a line number at txtptr (the current character, a digit). Returns D and lineno;
 ; txtptr on the first character after it. Numbers above 63999 are a syntax error.
-; Clobbers A, B, X.
+; Clobbers A, B, X, t0.
         code
-linget  clr lineno
+linget  jsr chrgot          ; X = txtptr, spaces skipped
+        clr lineno
         clr lineno+1
-        jsr chrgot
-.dig    bcc .done
-        suba #'0'
-        psha
+.dig    ldab 0,x
+        subb #'0'
+        bcs .done
+        cmpb #10
+        bcc .done
+        pshb
         ldd lineno
         cmpa #25            ; 6400 * 10 would pass 63999
         bcc .big
@@ -333,15 +336,15 @@ linget  clr lineno
         asld
         addd t0             ; x 10
         std lineno
-        pula
-        tab
+        pulb
         clra
         addd lineno
         std lineno
-        jsr chrget
+        inx
         bra .dig
 .big    jmp synerr
-.done   ldd lineno
+.done   stx txtptr
+        ldd lineno
         rts
 
 ; findline: find the first line whose number is >= D. Returns X = that line (or the end

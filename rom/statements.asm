@@ -113,8 +113,10 @@ resetrun ldx #ctlbase
         clr dimflg
         rts
 
-; clearv: forget all variables and strings, RESTORE. Clobbers X.
-clearv  ldx vartab
+; clearv: forget all variables and strings, RESTORE; CONT is no longer possible. Clobbers X.
+clearv  ldx #0
+        stx oldtxt
+        ldx vartab
         stx arytab
         stx strend
         ldx memsiz

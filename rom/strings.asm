@@ -404,4 +404,8 @@ strasg  stx u0
         ldd t0
         std 1,x
         ldx u1
+        jsr istemp
+        bcs .r
+        clr 0,x             ; a temporary left behind must not claim the block any more
         jmp frtmp2
+.r      rts

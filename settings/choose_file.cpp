@@ -39,10 +39,12 @@ int choose_file(int purpose, const FileChoiceStart& start, std::string& path, QW
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!start.folder.empty()) dialog.setDirectory(QString::fromStdString(start.folder));
     if (!start.name.empty()) dialog.selectFile(QString::fromStdString(start.name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return -1;
-
-    QString chosen = dialog.selectedFiles().first();
-    if (ask_create && !QFileInfo::exists(chosen)) {
+    QString chosen;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return -1;
+        chosen = dialog.selectedFiles().first();
+        if (!ask_create || QFileInfo::exists(chosen)) break;
+        // A new name: ask before taking it; No goes back to the chooser.
         bool french = start.language == 0;
         QString question =
             chosen + (french ? "\nCe fichier n'existe pas.\nVoulez-vous le créer ?"
@@ -50,7 +52,7 @@ int choose_file(int purpose, const FileChoiceStart& start, std::string& path, QW
         QMessageBox box(QMessageBox::Question, dialog.windowTitle(), question,
                         QMessageBox::Yes | QMessageBox::No, parent);
         box.setObjectName("create_question");
-        if (box.exec() != QMessageBox::Yes) return -1;
+        if (box.exec() == QMessageBox::Yes) break;
     }
     path = chosen.toStdString();
     return 0;

@@ -7,8 +7,9 @@
 // | binary (7)     | Binary files, All Files      | bin    | the default    | nothing     |
 //
 // A name typed without extension gets the purpose's suffix. For the tape, text and binary
-// purposes a name that does not exist is accepted after the user agrees to create it; the
-// screenshot chooser is a save dialog, which asks before replacing an existing picture.
+// purposes a name that does not exist is accepted after the user agrees to create it (No goes
+// back to the chooser); the screenshot chooser is a save dialog, which asks before replacing
+// an existing picture.
 #pragma once
 
 #include <string>
@@ -28,8 +29,8 @@ struct FileChoiceStart {
     int language = 0;   // for the creation question
 };
 
-// 0 and the chosen full path in `path` when the user confirmed a file; -1 when cancelled, when
-// the purpose is unknown (nothing is shown) or when the user refused to create a new file.
+// 0 and the chosen full path in `path` when the user confirmed a file; -1 when cancelled or
+// when the purpose is unknown (nothing is shown).
 // `path` changes only on success.
 int choose_file(int purpose, const FileChoiceStart& start, std::string& path,
                 QWidget* parent = nullptr);

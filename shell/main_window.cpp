@@ -174,9 +174,17 @@ MainWindow::MainWindow() {
         main_window_key_press(*this, k);
     };
     screen->on_key_release = [this](QKeyEvent* e) {
-        modifier_key_event(modifiers, host_key(e), false);
+        // A held key repeats as release and press pairs: only the last release counts.
+        if (!e->isAutoRepeat()) modifier_key_event(modifiers, host_key(e), false);
     };
     screen->on_focus_out = [this] { modifier_reset(modifiers); };
+}
+
+MainWindow::~MainWindow() {
+    tick_timer.stop();
+    for (QWidget* dialog :
+         {debugger_window.data(), tape_window.data(), keyboard_window.data(), help_window.data()})
+        delete dialog;
 }
 
 QString main_window_message(const MainWindow& w, int index) {
@@ -207,8 +215,9 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     if (w.link.settings_loaded) w.link.settings_loaded();
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.link.pixels);
+    size_window_from_zoom(w); // before showing, so that the window opens at its size
     w.show();
-    size_window_from_zoom(w);
+    size_window_from_zoom(w); // again with the menu bar's real height
     w.screen->setFocus();
     w.tick_timer.start();
     if (w.link.hard_reset) w.link.hard_reset();
@@ -217,8 +226,10 @@ void main_window_start(MainWindow& w, const std::string& folder) {
 
 void set_pause(MainWindow& w, int on) {
     if (w.debugger_window) return;
-    if (w.link.set_pause) w.link.set_pause(on);
-    else *w.link.paused = on == 1;
+    if (w.link.set_pause)
+        w.link.set_pause(on);
+    else
+        *w.link.paused = on == 1;
     w.actions.at(9020)->setChecked(*w.link.paused);
 }
 
@@ -272,13 +283,17 @@ void set_full_screen(MainWindow& w, int on) {
     if ((on == 1) == w.full_screen) return;
     w.full_screen = on == 1;
     if (w.full_screen) {
+        w.normal_geometry = w.geometry();
         w.menuBar()->hide();
         w.status->hide();
         w.showFullScreen();
+        // Without a window manager to honour the full-screen state, cover the screen anyway.
+        if (QScreen* s = w.QWidget::screen()) w.setGeometry(s->geometry());
     } else {
         w.menuBar()->show();
         w.status->show();
         w.showNormal();
+        if (w.normal_geometry.isValid()) w.setGeometry(w.normal_geometry);
     }
     w.screen->setFocus();
 }

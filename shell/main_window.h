@@ -67,16 +67,17 @@ struct ShellLink {
     std::function<bool(const std::string& path)> write_bmp;
     std::function<std::optional<std::string>(const std::string& folder)> free_screenshot_name;
     std::function<TapeSaveResult()> tape_write_back;
-    std::function<void(int on)> set_pause;              // the machine's pause
-    std::function<void(bool open)> set_debugger_open;   // the debugger owns the pause
-    std::function<void()> settings_loaded;              // start-up, right after the settings
-    std::function<void()> before_settings_write;        // shutdown, e.g. the tape's path
+    std::function<void(int on)> set_pause;            // the machine's pause
+    std::function<void(bool open)> set_debugger_open; // the debugger owns the pause
+    std::function<void()> settings_loaded;            // start-up, right after the settings
+    std::function<void()> before_settings_write;      // shutdown, e.g. the tape's path
 };
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     MainWindow();
+    ~MainWindow() override; // closes the modeless dialogs first: they reach back into it
 
     ShellLink link;
     std::string folder;  // program folder, ends with "/"
@@ -99,6 +100,7 @@ class MainWindow : public QMainWindow {
 
     WarningState warning;
     bool full_screen = false;
+    QRect normal_geometry; // the window's place before full screen
     ModifierTracker modifiers;
     int tick_count = 0;
 

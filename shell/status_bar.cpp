@@ -1,7 +1,7 @@
 #include "shell/status_bar.h"
 
 #include <QPainter>
-#include <QStyleOptionFrame>
+#include <qdrawutil.h>
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
@@ -21,8 +21,8 @@ void status_bar_set_part(StatusBar& bar, int part, const QString& text) {
 }
 
 QRect status_bar_part_rect(const StatusBar& bar, int part) {
-    int left = part == 0 ? 0 : status_part_edges[part - 1];
-    int right = part == 3 ? std::max(bar.width(), left) : status_part_edges[part];
+    int left = part == 0 ? 0 : status_bar_edges[part - 1];
+    int right = part == 3 ? std::max(bar.width(), left) : status_bar_edges[part];
     return QRect(left, 0, right - left, bar.height());
 }
 
@@ -30,12 +30,7 @@ void StatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     for (int i = 0; i < 4; ++i) {
         QRect r = status_bar_part_rect(*this, i).adjusted(1, 2, -1, -1);
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.rect = r;
-        frame.lineWidth = 1;
-        frame.state |= QStyle::State_Sunken;
-        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &p, this);
+        qDrawShadePanel(&p, r, palette(), true, 1);
         p.setClipRect(r.adjusted(1, 1, -1, -1));
         p.drawText(r.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, parts[i]);
         p.setClipping(false);

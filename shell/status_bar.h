@@ -3,6 +3,8 @@
 // its part; the parts never make the window wider than the user wants it.
 #pragma once
 
+#include "shell/messages.h" // status_bar_edges
+
 #include <QStatusBar>
 #include <QString>
 
@@ -20,8 +22,6 @@ class StatusBar : public QStatusBar {
   protected:
     void paintEvent(QPaintEvent*) override;
 };
-
-constexpr int status_part_edges[3] = {100, 170, 430};
 
 void status_bar_set_part(StatusBar& bar, int part, const QString& text);
 // The rectangle of a part inside the bar.

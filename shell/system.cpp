@@ -3,6 +3,7 @@
 #include "core/rom_files.h"
 #include "data/charset/builtin_charset.h"
 #include "rom/firmware.h"
+#include "rom/monitor/monitor_rom.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ void system_store_tape_in_settings(System& s) {
 
 BuiltinImages builtin_images() {
     BuiltinImages b;
+    b.monitor = builtin_monitor;
     b.basic14 = builtin_basic14;
     b.charset = builtin_charset;
     return b;

@@ -13,7 +13,9 @@
 
 namespace {
 
-MainWindow& win(void* context) { return *static_cast<MainWindow*>(context); }
+MainWindow& win(void* context) {
+    return *static_cast<MainWindow*>(context);
+}
 
 void wire_host(MainWindow& w, System& s) {
     SystemHost& h = s.host;
@@ -83,8 +85,10 @@ void main_window_link_system(MainWindow& w, System& s) {
             b.caption = message(s.settings.language, message_warning_caption);
             b.text = refused;
             b.icon = BoxIcon::warning;
-            if (w.show_box) w.show_box(b);
-            else show_message_box(b);
+            if (w.show_box)
+                w.show_box(b);
+            else
+                show_message_box(b);
         }
     };
     l.before_settings_write = [&s] { system_store_tape_in_settings(s); };

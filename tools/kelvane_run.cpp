@@ -100,7 +100,8 @@ std::string printable(const std::string& line) {
 }
 
 bool waiting_for_key(const System& s) {
-    return s.machine.rom_config == 1 && s.machine.regs.pc == key_wait_loop_address;
+    std::optional<KeyLoop> loop = key_loop(s.machine);
+    return loop && s.machine.regs.pc == loop->wait;
 }
 
 } // namespace

@@ -44,6 +44,28 @@ void string_loop(benchmark::State& s) {
     run_program(s, "10 FOR I=1 TO 200:A$=STR$(I)+\"ABC\":B$=MID$(A$,2,2):NEXT I");
 }
 
+// One collection (FRE) with n live strings and as many dead ones: the time grows linearly.
+void collection(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    std::string program = "10 DIM A$(" + std::to_string(n) + "):FOR I=1 TO " + std::to_string(n) +
+                          ":A$(I)=\"ABCDEFGHIJ\"+STR$(I):T$=A$(I)+\"X\":NEXT\n"
+                          "20 X=FRE(0)\n";
+    double emulated = 0;
+    for (auto _ : state) {
+        BasicRig r(1);
+        if (!r.enter(program) || !r.enter("RUN")) {
+            state.SkipWithError("the program did not run");
+            return;
+        }
+        // The second collection finds nothing to free: its cost is the pass itself.
+        if (!r.send("X=FRE(0)\n")) return;
+        uint64_t start = r.cycles;
+        r.run_to_key();
+        emulated = static_cast<double>(r.cycles - start) / 1e6;
+    }
+    state.counters["emulated_s"] = emulated;
+}
+
 // Typing 100 lines the way the keyboard simulation does, Return included.
 void type_100_lines(benchmark::State& state) {
     std::string listing;
@@ -68,6 +90,7 @@ BENCHMARK(arithmetic_loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(gosub_loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(sin_log_loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(string_loop)->Unit(benchmark::kMillisecond);
+BENCHMARK(collection)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(type_100_lines)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -103,6 +104,17 @@ TEST(Opcodes, CyclesAndLengthsMatchTheDataSheet) {
         ++defined;
         ASSERT_FALSE(r.illegal.has_value());
         EXPECT_EQ(r.cycles, cycles[op]);
+        // The run loop's interpreter agrees, in cycles and in effect.
+        Rig u;
+        u.load(0x1000, {static_cast<uint8_t>(op), 0x00, 0x00});
+        u.m.regs.x = 0x2000;
+        u.m.regs.s = 0x0200;
+        run_slice(u.m, 1, false);
+        EXPECT_EQ(u.m.cycle_count, static_cast<uint64_t>(cycles[op]));
+        const Registers &ru = u.m.regs, &rt = t.m.regs;
+        EXPECT_TRUE(ru.a == rt.a && ru.b == rt.b && ru.x == rt.x && ru.s == rt.s &&
+                    ru.pc == rt.pc && ru.cc == rt.cc);
+        EXPECT_EQ(std::memcmp(u.m.ram, t.m.ram, ram_bytes), 0);
         switch (op) {
         case 0x39: // RTS and RTI go where the stack says (here $0000)
         case 0x3B: EXPECT_EQ(t.m.regs.pc, 0x0000); break;
@@ -294,6 +306,81 @@ TEST(Flags, SixteenBitOperations) {
     });
 }
 
+// Every 8-bit operand pair and carry through ADDA/ADCA/SUBA/SBCA/CMPA, checked against the flags'
+// meaning: C is the unsigned result leaving 0..255, V the signed one leaving -128..127, H the
+// carry out of the low digit.
+TEST(Flags, ArithmeticOverEveryOperandPair) {
+    Rig t;
+    for (int a = 0; a < 256; ++a) {
+        for (int m = 0; m < 256; ++m) {
+            for (int carry = 0; carry < 2; ++carry) {
+                const int sa = int8_t(a), sm = int8_t(m);
+                struct Op {
+                    uint8_t opcode;
+                    int unsigned_result, signed_result;
+                    bool sets_h, stores;
+                };
+                const Op ops[] = {
+                    {0x8B, a + m, sa + sm, true, true},                  // ADDA
+                    {0x89, a + m + carry, sa + sm + carry, true, true},  // ADCA
+                    {0x80, a - m, sa - sm, false, true},                 // SUBA
+                    {0x82, a - m - carry, sa - sm - carry, false, true}, // SBCA
+                    {0x81, a - m, sa - sm, false, false},                // CMPA
+                };
+                for (const Op& op : ops) {
+                    t.load(0x1000, {op.opcode, uint8_t(m)});
+                    t.m.regs.a = uint8_t(a);
+                    t.m.regs.cc = uint8_t(cc_fixed | cc_h | carry);
+                    cpu_step(t.m);
+                    const auto r = uint8_t(op.unsigned_result);
+                    uint8_t want = cc_fixed | (r & 0x80 ? cc_n : 0) | (r == 0 ? cc_z : 0);
+                    if (op.unsigned_result < 0 || op.unsigned_result > 255) want |= cc_c;
+                    if (op.signed_result < -128 || op.signed_result > 127) want |= cc_v;
+                    int low = (a & 15) + (m & 15) + (op.opcode == 0x89 ? carry : 0);
+                    if (op.sets_h ? low > 15 : true) want |= cc_h;
+                    ASSERT_EQ(t.m.regs.cc, want) << "opcode $" << rig::hex2(op.opcode) << " " << a
+                                                 << ", " << m << ", C " << carry;
+                    ASSERT_EQ(t.m.regs.a, op.stores ? r : a);
+                }
+            }
+        }
+    }
+}
+
+// ADDD, SUBD and CPX over a spread of 16-bit operands, checked the same way.
+TEST(Flags, SixteenBitArithmeticOverASpreadOfOperands) {
+    Rig t;
+    std::vector<int> values;
+    for (int v = 0; v < 0x10000; v += 0x0FFF) values.push_back(v);
+    for (int v : {0x0001, 0x7FFF, 0x8000, 0x8001, 0xFFFF, 0x00FF, 0x0100}) values.push_back(v);
+    for (int d : values) {
+        for (int m : values) {
+            const int sd = int16_t(d), sm = int16_t(m);
+            struct Op {
+                uint8_t opcode;
+                int unsigned_result, signed_result;
+            };
+            const Op ops[] = {
+                {0xC3, d + m, sd + sm}, {0x83, d - m, sd - sm}, {0x8C, d - m, sd - sm}};
+            for (const Op& op : ops) {
+                t.load(0x1000, {op.opcode, uint8_t(m >> 8), uint8_t(m)});
+                set_reg_d(t.m.regs, uint16_t(d));
+                t.m.regs.x = uint16_t(d);
+                t.m.regs.cc = cc_fixed | cc_h;
+                cpu_step(t.m);
+                const auto r = uint16_t(op.unsigned_result);
+                uint8_t want = cc_fixed | cc_h | (r & 0x8000 ? cc_n : 0) | (r == 0 ? cc_z : 0);
+                if (op.unsigned_result < 0 || op.unsigned_result > 0xFFFF) want |= cc_c;
+                if (op.signed_result < -32768 || op.signed_result > 32767) want |= cc_v;
+                ASSERT_EQ(t.m.regs.cc, want)
+                    << "opcode $" << rig::hex2(op.opcode) << " " << d << ", " << m;
+                ASSERT_EQ(reg_d(t.m.regs), op.opcode == 0x8C ? d : r);
+                ASSERT_EQ(t.m.regs.x, d);
+            }
+        }
+    }
+}
+
 TEST(Flags, DecimalAdjustEdges) {
     run_cases({
         {"DAA after $99 + $01", {0x19}, 0x9A, 0, 0, "", 0, 0x00, 0, 0, "ZVC", 0},
@@ -412,6 +499,61 @@ TEST(Addressing, IndexedAndWordOperandsWrap) {
     t.load(0x1000, {0xFC, 0x7F, 0xFF});
     cpu_step(t.m);
     EXPECT_EQ(reg_d(t.m.regs), 0x9C42);
+}
+
+// The processor decodes RAM and ROM on its own fast path: every address, in every
+// configuration, must read and write through instructions exactly as through the memory map.
+TEST(Addressing, InstructionsSeeTheMemoryMapAtEveryAddress) {
+    for (int config = 0; config < 3; ++config) {
+        for (int ram_option = 0; ram_option < 2; ++ram_option) {
+            SCOPED_TRACE(testing::Message() << "config " << config << " ram " << ram_option);
+            Rig t, twin;
+            t.m.regs.cc = cc_fixed | cc_i; // the run loop's frame events raise no interrupt
+            select_configuration(t.m, config, ram_option);
+            select_configuration(twin.m, config, ram_option);
+            for (int i = 0; i < ram_bytes; ++i) t.m.ram[i] = twin.m.ram[i] = uint8_t(i * 7 + 3);
+            for (int i = 0; i < io_page_bytes; ++i) t.m.io_page[i] = twin.m.io_page[i] = uint8_t(i);
+            for (uint32_t a = 0; a < 0x10000; ++a) {
+                // Both entries, by turns: the run loop has its own copy of the interpreter.
+                auto step = [&t, a] {
+                    if (a & 1)
+                        run_slice(t.m, 1, false);
+                    else
+                        cpu_step(t.m);
+                };
+                const auto address = static_cast<uint16_t>(a);
+                const auto high = static_cast<uint8_t>(a >> 8), low = static_cast<uint8_t>(a);
+                // Watching elsewhere, so that the fast path is the one taken.
+                const uint16_t elsewhere = a == 0x0100 ? 0x0101 : 0x0100;
+                t.load(0x0010, {0xB6, high, low}); // LDAA address
+                twin.load(0x0010, {0xB6, high, low});
+                t.m.watch_address = elsewhere;
+                step();
+                ASSERT_EQ(t.m.regs.a, mem_read(twin.m, address)) << std::hex << a;
+
+                const auto value = static_cast<uint8_t>(a ^ 0x5A);
+                t.load(0x0010, {0xB7, high, low}); // STAA address
+                twin.load(0x0010, {0xB7, high, low});
+                t.m.regs.a = value;
+                step();
+                mem_write(twin.m, address, value);
+                ASSERT_EQ(t.m.ram[a], twin.m.ram[a]) << std::hex << a;
+                ASSERT_EQ(0, std::memcmp(t.m.io_page, twin.m.io_page, io_page_bytes))
+                    << std::hex << a;
+
+                // And the watch hook sees the address whatever it maps to.
+                t.load(0x0010, {0xB6, high, low, 0xB7, high, low});
+                twin.load(0x0010, {0xB6, high, low, 0xB7, high, low});
+                t.m.watch_address = address;
+                step();
+                ASSERT_EQ(t.m.watch_hit, 1) << std::hex << a;
+                step();
+                ASSERT_EQ(t.m.watch_hit, 2) << std::hex << a;
+                mem_write(twin.m, address, t.m.regs.a);
+                t.m.watch_hit = 0;
+            }
+        }
+    }
 }
 
 TEST(Stack, SubroutinesPushReturnAddressLowByteFirst) {
@@ -583,14 +725,20 @@ TEST(Devices, WatchHookSeesInstructionTraffic) {
         {"JMP $1234 does not touch it", 0x1000, {0x7E, 0x12, 0x34}, 0},
         {"opcode fetched from $1234", 0x1234, {0x01}, 1},
     };
-    for (const WatchCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Rig t;
-        t.load(c.at, c.code);
-        t.m.regs.s = 0x1234;
-        t.m.watch_address = 0x1234;
-        cpu_step(t.m);
-        EXPECT_EQ(t.m.watch_hit, c.hit);
+    // Through both entries: the run loop has its own copy of the interpreter.
+    for (bool through_run_slice : {false, true}) {
+        for (const WatchCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (through_run_slice ? ", run_slice" : ""));
+            Rig t;
+            t.load(c.at, c.code);
+            t.m.regs.s = 0x1234;
+            t.m.watch_address = 0x1234;
+            if (through_run_slice)
+                run_slice(t.m, 1, false);
+            else
+                cpu_step(t.m);
+            EXPECT_EQ(t.m.watch_hit, c.hit);
+        }
     }
 }
 

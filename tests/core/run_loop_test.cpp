@@ -21,6 +21,7 @@ TEST(RunSlice, SpendsAtLeastTheBudgetAndDropsTheOvershoot) {
     run_slice(t.m, 2, false); // the cycle over is not carried: one more NOP
     EXPECT_EQ(t.m.regs.pc, 0x0100 + 10003);
     EXPECT_EQ(t.m.subframe_accumulator, (20000 + 4 + 2) % 3200);
+    EXPECT_EQ(t.m.cycle_count, 20000u + 4 + 2); // what ran, the overshoot included
 
     // A final 12-cycle SWI takes the slice past its budget, and nothing runs after it.
     t.load(0x0100, {});
@@ -132,6 +133,7 @@ TEST(RunSlice, UndefinedOpcodeEndsTheSlice) {
 TEST(RunSlice, UnsetDevicesAreSkipped) {
     Rig t; // no devices at all
     t.basic14[rig::irq_entry - 0xC800] = 0x00;
+    select_configuration(t.m, 1, 1);
     t.load(0x1000, {nop});
     t.m.subframe_counter = 15;
     t.m.subframe_accumulator = 3200;

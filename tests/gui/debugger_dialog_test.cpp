@@ -119,6 +119,18 @@ TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
     EXPECT_TRUE(fake.paused);
 }
 
+TEST_F(DebuggerTest, AMainWindowDestroyedWithTheDebuggerOpenClosesItFirst) {
+    auto other = std::make_unique<MainWindow>();
+    link_fake(*other, fake);
+    other->link.machine = m.get();
+    m->devices.set_pause = [](void*, int) {}; // this window is not the fixture's
+    open_debugger(*other, *m, fake.settings);
+    ASSERT_TRUE(other->debugger_window);
+    QPointer<QWidget> dialog = other->debugger_window;
+    other.reset();
+    EXPECT_FALSE(dialog);
+}
+
 TEST_F(DebuggerTest, StepOverAJsrAndGoToAnAddress) {
     DebuggerDialog* d = open();
     click(d, control_exec_check);

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <fstream>
 
@@ -191,8 +192,10 @@ TEST_F(MainWindowTest, ShortcutKeys) {
     EXPECT_EQ(boxes.boxes[3].text, "Le nombre maximum de copies d'écrans est 99");
     EXPECT_EQ(machine.bmp_writes.size(), 2u);
 
+    QSize before = window.size();
     send_key(window.screen, Qt::Key_PageUp, Qt::NoModifier);
     EXPECT_TRUE(window.full_screen);
+    EXPECT_EQ(window.size(), window.QWidget::screen()->geometry().size());
     EXPECT_TRUE(window.menuBar()->isHidden());
     EXPECT_TRUE(window.status->isHidden());
     send_key(window.screen, Qt::Key_PageUp, Qt::NoModifier);
@@ -205,6 +208,7 @@ TEST_F(MainWindowTest, ShortcutKeys) {
     EXPECT_FALSE(window.full_screen);
     EXPECT_FALSE(window.menuBar()->isHidden());
     EXPECT_FALSE(window.status->isHidden());
+    EXPECT_EQ(window.size(), before);
     EXPECT_TRUE(machine.keys.empty()) << "shortcuts never reach the keyboard";
 }
 

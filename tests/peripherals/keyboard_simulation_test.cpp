@@ -169,6 +169,30 @@ TEST(KeyboardSimulation, NoSynchronisationWithoutThe14KBasic) {
     EXPECT_EQ(t.sim.index, 0u);
 }
 
+TEST(KeyboardSimulation, TheKeyLoopDependsOnTheFirmware) {
+    Typing t;
+    ASSERT_TRUE(key_loop(*t.m));
+    EXPECT_EQ(key_loop(*t.m)->wait, 0xC9CD);
+    EXPECT_EQ(key_loop(*t.m)->read, 0xC9C8);
+
+    // The 8 KB configuration: only a monitor with TST $8007 at $F830 and LDAA $8006 at $F835.
+    Bytes monitor(monitor_rom_bytes, 0x01);
+    t.m->roms.monitor = monitor.data();
+    hard_reset(*t.m, 0, 1);
+    EXPECT_FALSE(key_loop(*t.m));
+    const uint8_t tst[] = {0x7D, 0x80, 0x07}, ldaa[] = {0xB6, 0x80, 0x06};
+    std::copy(std::begin(tst), std::end(tst), monitor.begin() + 0x30);
+    hard_reset(*t.m, 0, 1);
+    EXPECT_FALSE(key_loop(*t.m));
+    std::copy(std::begin(ldaa), std::end(ldaa), monitor.begin() + 0x35);
+    hard_reset(*t.m, 0, 1);
+    ASSERT_TRUE(key_loop(*t.m));
+    EXPECT_EQ(key_loop(*t.m)->wait, 0xF830);
+    EXPECT_EQ(key_loop(*t.m)->read, 0xF835);
+    hard_reset(*t.m, 2, 1);
+    EXPECT_FALSE(key_loop(*t.m));
+}
+
 TEST(KeyboardSimulation, TickFeedsTenLinesAtMost) {
     Typing t;
     std::string text;

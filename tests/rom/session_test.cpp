@@ -100,6 +100,15 @@ TEST(BasicInput, InkeyDoesNotWaitAndTakesTheKey) {
     EXPECT_EQ(r.m.io_page[7], 0);
 }
 
+TEST(BasicScreen, CursorControlCodes) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("CLS:PRINT \"ABC\";CHR$(8);CHR$(8);\"Z\":PRINT CHR$(11);CHR$(9);"
+                        "CHR$(9);\"Q\";CHR$(10);\"D\""));
+    EXPECT_EQ(r.line(0), "AZQ") << r.dump();
+    EXPECT_EQ(r.line(1), "   D");
+    EXPECT_EQ(r.line(2), "READY");
+}
+
 TEST(BasicScreen, PrintAtAndSemigraphics) {
     BasicRig r;
     ASSERT_TRUE(r.enter("CLS:PRINT @ 200,\"HERE\";:PRINT @ 70,CHR$(97);CHR$(193)"));
@@ -108,6 +117,28 @@ TEST(BasicScreen, PrintAtAndSemigraphics) {
                                    "a")
         << r.dump();
     EXPECT_EQ(r.line(2), "READY");
+}
+
+} // namespace
+
+namespace {
+
+TEST(BasicRun, RunFromALineClearsTheVariables) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 A=1:PRINT \"TEN\"\n20 PRINT \"TWENTY\";A\nA=5\nCLS:RUN 20"));
+    EXPECT_EQ(r.line(0), "TWENTY 0") << r.dump();
+    ASSERT_TRUE(r.enter("CLS:RUN 30"));
+    EXPECT_EQ(r.line(0), "?UNDEFINED LINE") << r.dump();
+}
+
+// A machine-code routine that ends with SWI stops the program as a break would, and the
+// machine comes back to the prompt.
+TEST(BasicRun, SwiFromMachineCodeStops) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 POKE 16000,63:POKE 250,62:POKE 251,128\n20 X=USR(0)\n30 PRINT "
+                        "\"NOT HERE\"\nCLS:RUN"));
+    EXPECT_EQ(r.line(0), "BREAK IN 20") << r.dump();
+    EXPECT_EQ(r.line(1), "READY");
 }
 
 } // namespace

@@ -208,6 +208,7 @@ TEST_F(Fp, CompareArgWithFac) {
         EXPECT_EQ(got, c.want) << c.a << " vs " << c.f;
         EXPECT_EQ((rig.m->regs.cc & cc_z) != 0, c.want == 0) << c.a << " vs " << c.f;
         EXPECT_EQ((rig.m->regs.cc & cc_n) != 0, c.want < 0) << c.a << " vs " << c.f;
+        EXPECT_EQ(rig.m->regs.cc & (cc_c | cc_v), 0) << c.a << " vs " << c.f << ": not as TSTA";
         EXPECT_EQ(rig.get_fac(), representable(c.f)) << "FAC kept";
     }
 }
@@ -359,6 +360,11 @@ TEST_F(Fp, PrintsTheClassicWay) {
         {1e-5, " 1E-05"},
         {12345678.9, " 12345678.9"},
         {4294967295.0, " 4.2949673E+09"},
+        // close to a rounding boundary of the ninth digit: the scaled value keeps its guard
+        // bits until the digits are taken
+        {72.30903553963, " 72.3090355"},
+        {9.974663273985e16, " 9.97466327E+16"},
+        {724960142.5, " 724960143"},
     };
     for (const auto& c : cases) EXPECT_EQ(rig.print(c.v), c.text) << c.v;
 }
@@ -470,19 +476,60 @@ double host(const std::string& routine, double x) {
 
 TEST_F(Fp, FunctionsAgainstTheHost) {
     const FnCase cases[] = {
-        {"fp_sqr", 2},          {"fp_sqr", 0.5},       {"fp_sqr", 1e-30},      {"fp_sqr", 1.7e38},
-        {"fp_sqr", 123456789},  {"fp_sqr", 3},         {"fp_sin", 0.5},        {"fp_sin", 1},
-        {"fp_sin", -2},         {"fp_sin", 3},         {"fp_sin", 1e-5},       {"fp_sin", 100},
-        {"fp_sin", 1.5707963},  {"fp_sin", 4.5},       {"fp_sin", -6},         {"fp_cos", 0},
-        {"fp_cos", 1},          {"fp_cos", -2.5},      {"fp_cos", 3.14159265}, {"fp_cos", 10},
-        {"fp_tan", 0.5},        {"fp_tan", -1},        {"fp_tan", 1.5, 1e-8},  {"fp_tan", 0.001},
-        {"fp_atn", 0.1},        {"fp_atn", 0.25},      {"fp_atn", 0.3},        {"fp_atn", 0.9},
-        {"fp_atn", 1},          {"fp_atn", 1.1},       {"fp_atn", -3},         {"fp_atn", 1e10},
-        {"fp_atn", -1e-12},     {"fp_log", 2},         {"fp_log", 0.5},        {"fp_log", 10},
-        {"fp_log", 0.70710678}, {"fp_log", 1.4142135}, {"fp_log", 1e-38},      {"fp_log", 1.7e38},
-        {"fp_log", 1.0001},     {"fp_log", 0.9999},    {"fp_exp", 1},          {"fp_exp", -1},
-        {"fp_exp", 0.5},        {"fp_exp", 10},        {"fp_exp", -10},        {"fp_exp", 88},
-        {"fp_exp", -88},        {"fp_exp", 1e-6},      {"fp_exp", 0.3465},     {"fp_exp", 20.5},
+        {"fp_sqr", 2},
+        {"fp_sqr", 0.5},
+        {"fp_sqr", 1e-30},
+        {"fp_sqr", 1.7e38},
+        {"fp_sqr", 123456789},
+        {"fp_sqr", 3},
+        {"fp_sin", 0.5},
+        {"fp_sin", 1},
+        {"fp_sin", -2},
+        {"fp_sin", 3},
+        {"fp_sin", 1e-5},
+        {"fp_sin", -0.002},
+        {"fp_tan", -0.0020931439},
+        {"fp_sin", 100},
+        {"fp_sin", 1.5707963},
+        {"fp_sin", 4.5},
+        {"fp_sin", -6},
+        {"fp_cos", 0},
+        {"fp_cos", 1},
+        {"fp_cos", -2.5},
+        {"fp_cos", 3.14159265},
+        {"fp_cos", 10},
+        {"fp_tan", 0.5},
+        {"fp_tan", -1},
+        {"fp_tan", 1.5, 1e-8},
+        {"fp_tan", 0.001},
+        {"fp_atn", 0.1},
+        {"fp_atn", 0.25},
+        {"fp_atn", 0.3},
+        {"fp_atn", 0.9},
+        {"fp_atn", 1},
+        {"fp_atn", 1.1},
+        {"fp_atn", -3},
+        {"fp_atn", 1e10},
+        {"fp_atn", -1e-12},
+        {"fp_log", 2},
+        {"fp_log", 0.5},
+        {"fp_log", 10},
+        {"fp_log", 0.70710678},
+        {"fp_log", 1.4142135},
+        {"fp_log", 1e-38},
+        {"fp_log", 1.7e38},
+        {"fp_log", 1.0001},
+        {"fp_log", 0.9999},
+        {"fp_exp", 1},
+        {"fp_exp", -1},
+        {"fp_exp", 0.5},
+        {"fp_exp", 10},
+        {"fp_exp", -10},
+        {"fp_exp", 88},
+        {"fp_exp", -88},
+        {"fp_exp", 1e-6},
+        {"fp_exp", 0.3465},
+        {"fp_exp", 20.5},
     };
     for (const auto& c : cases) {
         double x = representable(c.x);

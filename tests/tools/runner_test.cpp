@@ -78,6 +78,15 @@ TEST_F(Runner, TypesAFileAndStopsWhenTheMachineWaitsAgain) {
     EXPECT_EQ(r.out, "KELVANE TEST ROM\nhello\nWORLD\n" + std::string(13, '\n'));
 }
 
+TEST_F(Runner, TypesIntoTheMonitorOfThe8KConfiguration) {
+    write("in.txt", "F 2000 2007 41\nD 2000 2007\n");
+    RunResult r = run("--basic 8 --type " + quote((dir / "in.txt").string()) +
+                      " --until-idle --screen");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n2000 41 41 41 41 41 41 41 41  AAAAAAAA\n>\n"), std::string::npos)
+        << r.out;
+}
+
 TEST_F(Runner, UntilTextSaysWhetherTheTextAppeared) {
     EXPECT_EQ(run("--until-text 'TEST ROM' --cycles 1000000").status, 0);
     RunResult missing = run("--until-text NOWHERE --cycles 100000");
