@@ -236,10 +236,13 @@ const ProgramCase cases[] = {
 30 PRINT "ITEM";I;TAB(10);
 40 FOR J=1 TO V:PRINT CHR$(127);:NEXT J
 50 PRINT V:NEXT I
+60 PRINT CHR$(96);CHR$(126);CHR$(160);CHR$(190);CHR$(193);CHR$(65)
 )BAS",
      "",
      {"ITEM 1    \xC0\xC0\xC0 3", "ITEM 2    \xC0\xC0\xC0\xC0\xC0\xC0\xC0 7", "ITEM 3    \xC0 1",
-      "ITEM 4    \xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0 10", "ITEM 5    \xC0\xC0\xC0\xC0\xC0 5"}},
+      "ITEM 4    \xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0 10", "ITEM 5    \xC0\xC0\xC0\xC0\xC0 5",
+      "\xA0\xBE\xA0\xBE"
+      "aA"}},
 
     {"string_collection_under_pressure",
      R"BAS(
