@@ -142,6 +142,32 @@ TEST(Sessions, DISABLED_ContGoesOnInsideLoopsAndSubroutines) {
     EXPECT_EQ(b.lines_after("CONT"), (Lines{"BACK"})) << b.dump();
 }
 
+// A longer version of a line typed when memory is nearly full is refused (or the old line
+// dropped), and the rest of the program stays as it was. Kept ready; today the line links are
+// left stale and LIST and GOTO skip every other line.
+TEST(Sessions, DISABLED_ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
+    BasicSession b(0);
+    const std::string filler = " C=C+1:REM " + std::string(20, 'X');
+    int last = 0;
+    for (int n = 10; n < 63000; n += 10) {
+        ASSERT_TRUE(b.type(std::to_string(n) + filler + "\n"));
+        if (b.lines_after(std::to_string(n) + filler) == Lines{"?OUT OF MEMORY"}) break;
+        last = n;
+    }
+    ASSERT_GT(last, 100) << b.dump();
+    ASSERT_TRUE(b.type("CLS\n10 REM " + std::string(110, 'Y') + "\n"));
+    EXPECT_TRUE(b.shows("?OUT OF MEMORY")) << b.dump();
+    ASSERT_TRUE(b.type("CLS\nLIST -50\n"));
+    Lines listed = b.lines_after("LIST -50");
+    if (!listed.empty() && listed[0] == "10" + filler) listed.erase(listed.begin());
+    EXPECT_EQ(listed, (Lines{"20" + filler, "30" + filler, "40" + filler, "50" + filler}))
+        << b.dump();
+    ASSERT_TRUE(b.type("CLS\nLIST " + std::to_string(last - 10) + "-\n"));
+    EXPECT_EQ(b.lines_after("LIST " + std::to_string(last - 10) + "-"),
+              (Lines{std::to_string(last - 10) + filler, std::to_string(last) + filler}))
+        << b.dump();
+}
+
 class TapeSession : public testing::Test {
   protected:
     fs::path dir;
