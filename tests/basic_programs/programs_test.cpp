@@ -308,6 +308,17 @@ const ProgramCase known_faults[] = {
      "",
      {" 1  0  3"}},
 
+    {"for_on_an_array_element_is_refused",
+     R"BAS(
+10 DIM A(3),B(3)
+20 FOR A(1)=1 TO 3
+30 X1=1:X2=2:X3=3
+40 PRINT A(1);
+50 NEXT
+)BAS",
+     "",
+     {"?SYNTAX ERROR IN 20"}},
+
     {"redo_from_start_asks_with_the_prompt_again",
      R"BAS(
 10 INPUT "AGAIN";C
