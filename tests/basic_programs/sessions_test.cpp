@@ -189,17 +189,17 @@ TEST_F(TapeSession, ProgramsSavedOnATapeFileLoadIntoAnotherMachine) {
         BasicSession b;
         ASSERT_TRUE(b.mount_tape(tape));
         ASSERT_TRUE(b.type(std::string(first) + "CSAVE \"FIRST\"\nNEW\n" + second +
-                           "CSAVE \"THE SECOND\"\n"));
+                           "CSAVE \"NO 2\"\n"));
         EXPECT_EQ(b.lines().back(), "READY") << b.dump();
         Lines names = tape_file_list(b.s.tape);
         ASSERT_EQ(names.size(), 2u);
         EXPECT_NE(names[0].find("FIRST"), std::string::npos) << names[0];
-        EXPECT_NE(names[1].find("THESE"), std::string::npos) << names[1];
+        EXPECT_NE(names[1].find("NO2"), std::string::npos) << names[1];
         ASSERT_EQ(tape_write_back(b.s.tape).result, TapeResult::done);
     }
     BasicSession b;
     ASSERT_TRUE(b.mount_tape(tape));
-    ASSERT_TRUE(b.type("CLOAD \"THESECOND\"\nCLS\nLIST\nRUN\n"));
+    ASSERT_TRUE(b.type("CLOAD \"NO2\"\nCLS\nLIST\nRUN\n"));
     EXPECT_EQ(b.lines(), (Lines{"READY", "LIST", "10 DIM A$(2):A$(1)=\"SECOND\"",
                                 "20 PRINT A$(1);LEN(A$(1))", "READY", "RUN", "SECOND 6", "READY"}))
         << b.dump();
