@@ -295,6 +295,47 @@ const ProgramCase cases[] = {
 )BAS",
      "",
      {" 1 - 3  1 - 2  3 - 2  1 - 3  2 - 1  2 - 3  1 - 3", " 7 MOVES"}},
+
+    {"roman_numerals",
+     R"BAS(
+10 REM ROMAN NUMERALS
+20 DIM V(13),R$(13)
+30 FOR I=1 TO 13:READ V(I),R$(I):NEXT
+40 DATA 1000,M,900,CM,500,D,400,CD,100,C,90,XC,50,L,40,XL,10,X,9,IX,5,V,4,IV,1,I
+50 FOR K=1 TO 6:READ N:M=N:S$=""
+60 FOR I=1 TO 13
+70 IF N>=V(I) THEN S$=S$+R$(I):N=N-V(I):GOTO 70
+80 NEXT I
+90 PRINT M;"= ";S$
+100 NEXT K
+110 DATA 1987,49,3999,14,2024,444
+)BAS",
+     "",
+     {" 1987 = MCMLXXXVII", " 49 = XLIX", " 3999 = MMMCMXCIX", " 14 = XIV", " 2024 = MMXXIV",
+      " 444 = CDXLIV"}},
+
+    {"words_vowels_and_a_palindrome",
+     R"BAS(
+10 REM COUNT WORDS AND VOWELS, FIND THE LONGEST WORD
+20 T$="THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG"
+30 W=0:V=0:L$="":C$=""
+40 FOR I=1 TO LEN(T$)+1
+50 IF I>LEN(T$) THEN 90
+60 A$=MID$(T$,I,1):IF A$=" " THEN 90
+70 C$=C$+A$:IF A$="A" OR A$="E" OR A$="I" OR A$="O" OR A$="U" THEN V=V+1
+80 GOTO 110
+90 IF C$<>"" THEN W=W+1:IF LEN(C$)>LEN(L$) THEN L$=C$
+100 C$=""
+110 NEXT I
+120 PRINT W;"WORDS,";V;"VOWELS, LONGEST ";L$
+130 P$="NEVER ODD OR EVEN":Q$=""
+140 FOR I=1 TO LEN(P$):A$=MID$(P$,I,1):IF A$<>" " THEN Q$=A$+Q$
+150 NEXT
+160 R$="":FOR I=LEN(Q$) TO 1 STEP -1:R$=R$+MID$(Q$,I,1):NEXT
+170 IF Q$=R$ THEN PRINT CHR$(34);P$;CHR$(34);" IS A PALINDROME"
+)BAS",
+     "",
+     {" 9 WORDS, 11 VOWELS, LONGEST QUICK", "\"NEVER ODD OR EVEN\" IS A PALINDROME"}},
 };
 
 // Programs that the BASIC does not run as the dialect does yet, with the screen they should
