@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,7 +53,6 @@ QLineEdit* hex_box(DebuggerDialog& d, int id, int digits, QWidget* parent) {
 QListWidget* list(DebuggerDialog& d, int id, int lines, int columns, QWidget* parent) {
     auto* l = add(d, id, new QListWidget(parent));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
     l->setFont(font);
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l->setUniformItemSizes(true);
@@ -94,6 +94,13 @@ const std::vector<std::string>& lines_of(DebuggerState& s, int id) {
 
 void copy_list(DebuggerDialog& d, int id) {
     if (!list_offers_copy(id)) return;
+    // The lines and the selection as they were double-clicked: a free run that stops while
+    // the question is open refills the PC list.
+    QListWidget* l = list_of(d, id);
+    std::vector<std::string> lines = d.shown_lines[id];
+    std::vector<bool> selected(lines.size());
+    for (int i = 0; i < l->count() && size_t(i) < lines.size(); ++i)
+        selected[size_t(i)] = l->item(i)->isSelected();
     MessageBoxText question;
     question.caption = message(d.settings.language, copy_confirm_caption);
     question.text = message(d.settings.language, copy_confirm_message);
@@ -101,18 +108,23 @@ void copy_list(DebuggerDialog& d, int id) {
     question.buttons = BoxButtons::ok_cancel;
     bool ok = d.main.show_box ? d.main.show_box(question) : show_message_box(question);
     if (!ok) return;
-    QListWidget* l = list_of(d, id);
-    std::vector<bool> selected(size_t(l->count()));
-    for (int i = 0; i < l->count(); ++i) selected[size_t(i)] = l->item(i)->isSelected();
-    std::string text = copy_selection(lines_of(d.state, id), selected);
+    std::string text = copy_selection(lines, selected);
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 }
 
-// After every command: the views, and the timer following `running`.
-void after(DebuggerDialog& d) {
+// After every command: the views, and the timer following `running`. Exec starting a free
+// run starts the timer's period afresh, also when it was already running.
+void after(DebuggerDialog& d, bool restart = false) {
     debugger_dialog_show(d);
-    if (d.state.running && !d.timer.isActive()) d.timer.start();
+    if (d.state.running && (restart || !d.timer.isActive())) d.timer.start();
     if (!d.state.running) d.timer.stop();
+}
+
+// A box shows a new text only when it changed, so that the cursor of a box being typed in
+// stays where it is while the free run refreshes the registers.
+void show_text(QLineEdit* box, const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    if (box->text() != shown) box->setText(shown);
 }
 
 void set_texts(DebuggerDialog& d) {
@@ -220,19 +232,17 @@ void build(DebuggerDialog& d) {
     hint->setAlignment(Qt::AlignHCenter);
     top->addWidget(hint);
 
-    for (int id : {control_confirm, control_cancel, control_exec, control_stop, control_refresh,
-                   control_modify, control_load})
-        static_cast<QPushButton*>(d.controls[id])->setAutoDefault(false);
+    // Exec is the default button; Return on a button that has the focus presses that one.
     static_cast<QPushButton*>(d.controls[control_exec])->setDefault(true);
 }
 
 void connect_commands(DebuggerDialog& d) {
     auto on = [&d](int id, auto action) {
         QObject::connect(static_cast<QPushButton*>(d.controls[id]), &QPushButton::clicked, &d,
-                         [&d, action] {
+                         [&d, action, id] {
                              debugger_dialog_read(d);
                              action();
-                             after(d);
+                             after(d, id == control_exec);
                          });
     };
     Machine& m = d.machine;
@@ -249,14 +259,18 @@ void connect_commands(DebuggerDialog& d) {
         if (choose_file(file_purpose_binary, start, path, &d) != 0) path.clear();
         load_binary_file(d.state, m, s, path);
     });
-    // Return in a register box confirms it; in the "At" box it starts Exec.
+    // Return presses the button that belongs to the box (the event filter takes the key, so
+    // the default button does not act as well).
+    auto on_return = [&d](int box, int button) {
+        d.return_targets[box_of(d, box)] = button;
+        box_of(d, box)->installEventFilter(&d);
+    };
     for (int id : {control_pc_box, control_a_box, control_b_box, control_x_box, control_s_box,
                    control_cc_box})
-        QObject::connect(box_of(d, id), &QLineEdit::returnPressed,
-                         static_cast<QPushButton*>(d.controls[control_confirm]),
-                         &QPushButton::click);
-    QObject::connect(box_of(d, control_break_box), &QLineEdit::returnPressed,
-                     static_cast<QPushButton*>(d.controls[control_exec]), &QPushButton::click);
+        on_return(id, control_confirm);
+    on_return(control_break_box, control_exec);
+    on_return(control_address_box, control_refresh);
+    on_return(control_value_box, control_modify);
     for (int id : {control_pc_list, control_dump_disassembly_list, control_dump_hex_list})
         QObject::connect(list_of(d, id), &QListWidget::itemDoubleClicked, &d,
                          [&d, id] { copy_list(d, id); });
@@ -270,12 +284,30 @@ void connect_commands(DebuggerDialog& d) {
 
 } // namespace
 
+namespace {
+
+// Closing: the main window forgets the dialog, the machine gets its pause state back. Done
+// once, when the dialog closes (close box, Esc) or, failing that, when it is deleted.
+void close_debugger(DebuggerDialog& d) {
+    if (d.closed) return;
+    d.closed = true;
+    d.timer.stop();
+    if (d.main.debugger_window == &d) d.main.debugger_window = nullptr;
+    if (d.main.link.set_debugger_open) d.main.link.set_debugger_open(false);
+    debugger_close(d.state, d.machine);
+}
+
+} // namespace
+
 DebuggerDialog::DebuggerDialog(MainWindow& w, Machine& m, Settings& s)
     : QDialog(&w), main(w), machine(m), settings(s) {
     setObjectName("KELVANEDEBUG");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    connect(this, &QDialog::finished, this, [this] {
+        close_debugger(*this);
+        deleteLater();
+    });
     build(*this);
     connect_commands(*this);
     set_texts(*this);
@@ -284,10 +316,19 @@ DebuggerDialog::DebuggerDialog(MainWindow& w, Machine& m, Settings& s)
 }
 
 DebuggerDialog::~DebuggerDialog() {
-    timer.stop();
-    main.debugger_window = nullptr;
-    if (main.link.set_debugger_open) main.link.set_debugger_open(false);
-    debugger_close(state, machine);
+    close_debugger(*this);
+}
+
+bool DebuggerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        auto target = return_targets.find(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && target != return_targets.end()) {
+            static_cast<QPushButton*>(controls[target->second])->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void open_debugger(MainWindow& w, Machine& m, Settings& s) {
@@ -304,16 +345,16 @@ void open_debugger(MainWindow& w, Machine& m, Settings& s) {
 
 void debugger_dialog_show(DebuggerDialog& d) {
     DebuggerState& s = d.state;
-    box_of(d, control_pc_box)->setText(QString::fromStdString(s.registers.pc));
-    box_of(d, control_a_box)->setText(QString::fromStdString(s.registers.a));
-    box_of(d, control_b_box)->setText(QString::fromStdString(s.registers.b));
-    box_of(d, control_x_box)->setText(QString::fromStdString(s.registers.x));
-    box_of(d, control_s_box)->setText(QString::fromStdString(s.registers.s));
-    box_of(d, control_cc_box)->setText(QString::fromStdString(s.registers.cc));
-    box_of(d, control_flag_digits)->setText(QString::fromStdString(s.flag_digits));
-    box_of(d, control_break_box)->setText(QString::fromStdString(s.break_box));
-    box_of(d, control_address_box)->setText(QString::fromStdString(s.dump_address_box));
-    box_of(d, control_value_box)->setText(QString::fromStdString(s.dump_value_box));
+    show_text(box_of(d, control_pc_box), s.registers.pc);
+    show_text(box_of(d, control_a_box), s.registers.a);
+    show_text(box_of(d, control_b_box), s.registers.b);
+    show_text(box_of(d, control_x_box), s.registers.x);
+    show_text(box_of(d, control_s_box), s.registers.s);
+    show_text(box_of(d, control_cc_box), s.registers.cc);
+    show_text(box_of(d, control_flag_digits), s.flag_digits);
+    show_text(box_of(d, control_break_box), s.break_box);
+    show_text(box_of(d, control_address_box), s.dump_address_box);
+    show_text(box_of(d, control_value_box), s.dump_value_box);
     static_cast<QAbstractButton*>(d.controls[control_exec_check])->setChecked(s.break_on_exec);
     static_cast<QAbstractButton*>(d.controls[control_read_check])->setChecked(s.break_on_read);
     static_cast<QAbstractButton*>(d.controls[control_write_check])->setChecked(s.break_on_write);

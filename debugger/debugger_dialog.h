@@ -9,10 +9,19 @@
 // show tabs expanded to columns of three characters; a double-click on the PC list or on a
 // dump list asks for confirmation and copies the selected lines to the clipboard.
 //
+// Keys: Tab moves between the controls, Esc closes. Return acts on the box it is typed in:
+// in a register box it is Confirm, in the "At" box Exec, in the dump address box Refresh, in
+// the value box Modify (so bytes can be patched one after another); on a button that has the
+// focus it presses that button; elsewhere it is Exec, the default button.
+//
 // Opening pauses the machine (before the main window records the dialog, so the pause takes
-// effect); closing, by the close box or Esc, restores the earlier pause state. While Exec runs
-// freely a 100 ms timer runs up to 5000 instructions a tick; the event loop keeps serving the
-// dialog and the main window between ticks.
+// effect); closing, by the close box or Esc, restores the earlier pause state at once, before
+// the dialog is deleted. While Exec runs freely a 100 ms timer runs up to 5000 instructions a
+// tick; the event loop keeps serving the dialog and the main window between ticks.
+//
+// What the main window does: it opens the dialog with `open_debugger` (command 9201 and F9),
+// keeps it in `debugger_window` and, through `link.set_debugger_open`, lets the machine's
+// pause ignore every request while the dialog is open. The dialog clears both on closing.
 #pragma once
 
 #include "debugger/debugger.h"
@@ -41,6 +50,11 @@ class DebuggerDialog : public QDialog {
     QTimer timer;
     std::map<int, QWidget*> controls;                    // by resource id
     std::map<int, std::vector<std::string>> shown_lines; // what each list shows
+    std::map<QObject*, int> return_targets;              // box -> the button Return presses there
+    bool closed = false;                                 // the closing steps are done
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Opens the debugger unless it is open (then it is brought to the front).

@@ -23,21 +23,46 @@ template <class W> W* with_id(W* w, const char* id) {
     return w;
 }
 
-std::string machine_bytes(const QString& text) {
-    std::string bytes;
-    bytes.reserve(size_t(text.size()));
-    for (QChar c : text) bytes += c.unicode() <= 0xFF ? char(c.unicode()) : '?';
-    return bytes;
+// Windows-1252 characters $80-$9F (0 where the code page has none).
+constexpr char32_t cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char cp1252_byte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+    for (int k = 0; k < 32; ++k)
+        if (cp1252_high[k] != 0 && cp1252_high[k] == c) return char(0x80 + k);
+    return '?';
+}
+
+// Closing: the typing stops, the main window forgets the window and offers Settings again.
+void close_keyboard_window(KeyboardWindow& k) {
+    if (k.closed) return;
+    k.closed = true;
+    keyboard_simulation_stop(k.sim);
+    if (k.main.keyboard_window == &k) k.main.keyboard_window = nullptr;
+    k.main.actions.at(9101)->setEnabled(true);
 }
 
 } // namespace
+
+std::string keyboard_text_bytes(const QString& text) {
+    std::string bytes;
+    bytes.reserve(size_t(text.size()));
+    for (char32_t c : text.toUcs4()) bytes += cp1252_byte(c);
+    return bytes;
+}
 
 KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s)
     : QDialog(&w), main(w), sim(k), settings(s) {
     setObjectName("KELVANEKEYBSIMULATION");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+    connect(this, &QDialog::finished, this, [this] {
+        close_keyboard_window(*this);
+        deleteLater();
+    });
     auto m = [&s](int index) { return ui_string(message(s.language, index)); };
     setWindowTitle(m(120));
 
@@ -54,7 +79,6 @@ KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s
     auto* quit = with_id(new QPushButton(m(127), this), "2");
     auto* clipboard = with_id(new QPushButton(m(128), this), "4");
     auto* file = with_id(new QPushButton(m(129), this), "1");
-    for (QPushButton* b : {browse, quit, clipboard}) b->setAutoDefault(false);
     file->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -97,7 +121,7 @@ KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s
             keyboard_simulation_start_text(sim, {});
             return;
         }
-        std::string bytes = offered ? machine_bytes(offered->text()) : std::string();
+        std::string bytes = offered ? keyboard_text_bytes(offered->text()) : std::string();
         keyboard_simulation_start_text(sim, bytes);
     });
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -108,13 +132,15 @@ KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s
 }
 
 KeyboardWindow::~KeyboardWindow() {
-    keyboard_simulation_stop(sim);
-    main.keyboard_window = nullptr;
-    main.actions.at(9101)->setEnabled(true);
+    close_keyboard_window(*this);
 }
 
 void open_keyboard_window(MainWindow& w, KeyboardSimulation& sim, Settings& s) {
-    if (w.keyboard_window) return;
+    if (w.keyboard_window) {
+        w.keyboard_window->raise();
+        w.keyboard_window->activateWindow();
+        return;
+    }
     auto* k = new KeyboardWindow(w, sim, s);
     w.keyboard_window = k;
     k->show();

@@ -4,6 +4,7 @@
 #include "settings/settings.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -119,11 +120,11 @@ TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
         after();
     });
     connect(back, &QPushButton::clicked, this, [this, after] {
-        tape_set_position(tape, int64_t(tape.position) - tape_block_bytes);
+        tape_set_position(tape, int64_t(tape.position) - tape_block_size);
         after();
     });
     connect(forward, &QPushButton::clicked, this, [this, after] {
-        tape_set_position(tape, int64_t(tape.position) + tape_block_bytes);
+        tape_set_position(tape, int64_t(tape.position) + tape_block_size);
         after();
     });
     connect(load, &QPushButton::clicked, this, [this, after] {
@@ -139,11 +140,21 @@ TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
 }
 
 TapeWindow::~TapeWindow() {
-    main.tape_window = nullptr;
+    if (main.tape_window == this) main.tape_window = nullptr;
+}
+
+// The panel is forgotten as it closes; its deletion follows from the event loop.
+void TapeWindow::closeEvent(QCloseEvent* e) {
+    if (main.tape_window == this) main.tape_window = nullptr;
+    QWidget::closeEvent(e);
 }
 
 void open_tape_window(MainWindow& w, Tape& t, Settings& s) {
-    if (w.tape_window) return;
+    if (w.tape_window) {
+        w.tape_window->raise();
+        w.tape_window->activateWindow();
+        return;
+    }
     auto* tw = new TapeWindow(w, t, s);
     w.tape_window = tw;
     tape_window_refresh_counter(w);

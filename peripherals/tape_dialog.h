@@ -3,10 +3,16 @@
 // the tape, loads and unloads images and sets the write protection; the tape logic does the
 // rest and tells the open panel what to refresh. Controls carry their resource ids as object
 // names ("850" name line, "851" list, "853" counter, "852" Protection, "880" Load, ...).
-// Esc, Return and Tab do nothing in it; the close box closes it.
+// The other controls: "860" |<, "863" <<, "864" >>, "861" >|, "881" Unload. Esc, Return and
+// Tab do nothing in it; the close box closes it.
 //
 // A load or unload whose write-back fails keeps the tape in memory; the panel then tells the
 // user which file could not be written and why.
+//
+// What the main window does: command 9001 calls `open_tape_window` (an open panel is brought
+// to the front instead of opening a second); the System's tape views (SystemHost's
+// refresh_tape_counter, _list and _protection) and the options dialog's tape change call the
+// three tape_window_refresh_ functions below, which do nothing while the panel is closed.
 #pragma once
 
 #include "shell/main_window.h"
@@ -31,6 +37,7 @@ class TapeWindow : public QWidget {
 
   protected:
     bool focusNextPrevChild(bool) override { return false; }
+    void closeEvent(QCloseEvent* e) override;
 };
 
 // Opens the tape unit unless it is open.

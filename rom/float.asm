@@ -5,7 +5,7 @@
 ; Each routine sits in its own "code" section, so local labels never meet the includer's.
 ; The zero-page equates below come first: code assembled before the include that names them
 ; gets extended addressing in crasm's first pass, so include this file early (or repeat the
-; equates) to keep direct addressing and a stable layout. About 3.3 KB of code and tables.
+; equates) to keep direct addressing and a stable layout. About 3.5 KB of code and tables.
 ;
 ; Number format
 ;   Packed (variables, arrays, constants), 5 bytes: exponent (excess $80, value =
@@ -58,16 +58,18 @@
 ;
 ; Accuracy: + - * / are rounded to nearest (within half a unit of the 32-bit mantissa);
 ; integers up to 2^32 stay exact, and so do integer powers that fit (2^10 = 1024), SQR of a
-; square (SQR(16) = 4), INT. Text conversions are exact for integers below 10^9; for the rest
-; within a unit of the last place (scaling by powers beyond 10^13 takes two roundings). The
+; square (SQR(16) = 4), INT. Text conversions are exact for integers below 10^9, and correctly
+; rounded where one power of ten up to 10^13 does the scaling; beyond, within two units of the
+; last place (each further power of ten rounds once more). The
 ; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
 ; 2E-10 times the size of the argument.
 ;
-; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat): fp_add 230-420,
-; fp_mul 750 (400 when ARG is a small integer), fp_div 1,800-2,000, fp_cmp 60, fp_int 570,
-; fp_to_string 1,700 for an integer, 4,000-7,000 otherwise, fp_from_string 1,900 for "12345",
-; 5,100 for "3.14159265", SQR 6,800, SIN 10,600, COS 11,100, TAN 23,800, ATN 13,000,
-; LOG 12,100, EXP 15,600, 1.5^2.5 29,000, 1.5^10 3,600, RND 700.
+; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
+;   fp_add 210-400, fp_mul 740 (about 450 when one side is a small integer), fp_div 1,800-2,000
+;   (940 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250, fp_to_string 1,700
+;   for an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
+;   "3.14159265", SQR 5,800, SIN 9,600, COS 10,200, TAN 21,900, ATN 11,000, LOG 9,600,
+;   EXP 13,700, 1.5^10 3,000, 1.5^2.5 24,100, RND 700.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
@@ -93,45 +95,47 @@ fp_buffer       = $70           ; 32 bytes of text
 
         code
 ; fp_load_fac: FAC = packed number at X. Takes X (kept). Clobbers A, B.
-fp_load_fac ldaa    1,x
-        tab
-        oraa    #$80
-        staa    fp_fac+1
-        andb    #$80
+fp_load_fac ldd     0,x
+        staa    fp_fac
+        beq     .zero
+        clra
         aslb
-        sbcb    #0
-        stab    fp_fac_sign
+        sbca    #0
+        staa    fp_fac_sign
+        sec
+        rorb
+        stab    fp_fac+1
         ldd     2,x
         std     fp_fac+2
         ldaa    4,x
-        staa    fp_fac+4
+        clrb
+        std     fp_fac+4        ; last mantissa byte, extension 0
+        rts
+.zero   clr     fp_fac_sign
         clr     fp_fac_ext
-        ldaa    0,x
-        staa    fp_fac
-        bne     .r
-        clr     fp_fac_sign
-.r      rts
+        rts
 
         code
 ; fp_load_arg: ARG = packed number at X. Takes X (kept). Clobbers A, B.
-fp_load_arg ldaa    1,x
-        tab
-        oraa    #$80
-        staa    fp_arg+1
-        andb    #$80
+fp_load_arg ldd     0,x
+        staa    fp_arg
+        beq     .zero
+        clra
         aslb
-        sbcb    #0
-        stab    fp_arg_sign
+        sbca    #0
+        staa    fp_arg_sign
+        sec
+        rorb
+        stab    fp_arg+1
         ldd     2,x
         std     fp_arg+2
         ldaa    4,x
-        staa    fp_arg+4
+        clrb
+        std     fp_arg+4        ; last mantissa byte, extension 0
+        rts
+.zero   clr     fp_arg_sign
         clr     fp_arg_ext
-        ldaa    0,x
-        staa    fp_arg
-        bne     .r
-        clr     fp_arg_sign
-.r      rts
+        rts
 
         code
 ; fpi_st1, fpi_st2: fpi_t1 / fpi_t2 = FAC packed.  fpi_ld1, fpi_ld2: FAC = fpi_t1 / fpi_t2.
@@ -146,8 +150,10 @@ fpi_st2 ldx     #fpi_t2
 
         code
 ; fp_store_fac: the 5 bytes at X = FAC packed. Takes X (kept). Clobbers A, B.
-fp_store_fac jsr     fpi_round
-        ldaa    fp_fac
+fp_store_fac ldaa    fp_fac_ext
+        beq     .go
+        jsr     fpi_round
+.go     ldaa    fp_fac
         staa    0,x
         beq     .zero
         ldaa    fp_fac_sign
@@ -216,6 +222,7 @@ fpi_swap ldd     fp_fac
 ; rounds, and stores the exponent: underflow gives 0, overflow jumps to fp_err_ov.
 ; Clobbers A, B, X.
 fpi_finish ldaa    fp_fac+1
+        bmi     .norm           ; already normalised (the usual case)
         oraa    fp_fac+2
         oraa    fp_fac+3
         oraa    fp_fac+4
@@ -256,6 +263,7 @@ fpi_finish ldaa    fp_fac+1
         code
 ; fpi_round: rounds the extension byte into FAC's mantissa and clears it. Clobbers A, B.
 fpi_round ldaa    fp_fac_ext
+        beq     .r
         bpl     .done
         ldaa    fp_fac
         beq     .done
@@ -272,7 +280,7 @@ fpi_round ldaa    fp_fac_ext
         inc     fp_fac
         beq     fpi_ovf
 .done   clr     fp_fac_ext
-        rts
+.r      rts
 
 fpi_ovf jmp     fp_err_ov
 
@@ -527,7 +535,14 @@ fp_mul  ldaa    fp_fac
         ldab    fp_arg
         bne     .go
         jmp     fpi_zero
-.go     clra
+        ; rows are taken over ARG's bytes and skip zero ones: give ARG the short mantissa
+.go     ldaa    fp_fac+4
+        bne     .exp
+        ldaa    fp_arg+4
+        beq     .exp
+        jsr     fpi_swap
+        ldab    fp_arg
+.exp    clra
         addb    fp_fac
         adca    #0
         subd    #$80
@@ -589,7 +604,12 @@ fp_div  ldaa    fp_fac
         ldx     fpi_e
         inx
         stx     fpi_e
-.below  ldab    #4
+.below  ldd     fp_fac+2
+        bne     .long
+        ldaa    fp_fac+4
+        bne     .long
+        jmp     .short
+.long   ldab    #4
         stab    fpi_cnt
         ; estimate q = (top two bytes) / (divisor's top byte), at most 255
 .digit  ldaa    fpi_w
@@ -711,6 +731,39 @@ fp_div  ldaa    fp_fac
         pula
         staa    fp_fac+1
         jmp     fpi_finish
+        ; a divisor of one significant byte (small integers): plain long division by it
+.short  ldab    fp_fac+1
+        stab    fpi_acc+2
+        ldaa    fpi_w
+        ldx     #fpi_w+1
+.sbyte  ldab    0,x
+        pshx
+        ldx     #8
+.sbit   asld
+        bcs     .ssub
+        cmpa    fpi_acc+2
+        bcs     .snext
+.ssub   suba    fpi_acc+2
+        incb
+.snext  dex
+        bne     .sbit
+        pulx
+        stab    0,x
+        inx
+        cpx     #fpi_w+5
+        bne     .sbyte
+        clrb
+        asla
+        bcs     .shalf
+        cmpa    fpi_acc+2
+        bcs     .sguard
+.shalf  ldab    #$80
+.sguard stab    fp_fac+5
+        ldd     fpi_w+1
+        std     fp_fac+1
+        ldd     fpi_w+3
+        std     fp_fac+3
+        jmp     fpi_finish
 
         code
 ; --- Integers ---------------------------------------------------------------------------------
@@ -761,36 +814,66 @@ fpi_trunc ldd     fp_fac+1
         rts
 
         code
-; fpi_from_w: FAC = the 32-bit integer in fpi_w .. fpi_w+3 with FAC's sign. Clobbers A, B, X.
-fpi_from_w ldd     fpi_w
-        std     fp_fac+1
-        ldd     fpi_w+2
-        std     fp_fac+3
-        clr     fp_fac_ext
-        ldd     #$A0
-        std     fpi_e
-        jmp     fpi_finish
-
-        code
-; fp_int: FAC = INT(FAC), the largest integer not above it. Clobbers A, B, X.
+; fp_int: FAC = INT(FAC), the largest integer not above it: the fraction bits are cleared in
+; place, and a negative number that had some goes one further down. Clobbers A, B, X.
 fp_int  ldaa    fp_fac
         beq     .r
         cmpa    #$A0
         bcc     .r
-        jsr     fpi_trunc
+        cmpa    #$81
+        bcc     .frac
+        tst     fp_fac_sign     ; |x| < 1: 0, or -1 below zero
+        bmi     .m1
+        jmp     fpi_zero
+.m1     ldx     #fp_const_one
+        jsr     fp_load_fac
+        com     fp_fac_sign
+        rts
+.frac   ldab    #$A0
+        subb    fp_fac          ; fraction bits, 1 .. 31
+        ldx     #fp_fac+4
+        clr     fpi_cnt2        ; the fraction bits seen
+.byte   cmpb    #8
+        bcs     .part
+        ldaa    0,x
+        oraa    fpi_cnt2
+        staa    fpi_cnt2
+        clr     0,x
+        dex
+        subb    #8
+        bra     .byte
+.part   pshx
+        ldx     #fpi_masks
+        abx
+        ldaa    0,x
+        pulx
+        staa    fpi_acc         ; the integer bits of this byte
+        coma
+        anda    0,x
+        oraa    fpi_cnt2
+        staa    fpi_cnt2
+        ldaa    0,x
+        anda    fpi_acc
+        staa    0,x
         tst     fp_fac_sign
-        bpl     fpi_from_w
-        tsta
-        beq     fpi_from_w
-        ldd     fpi_w+2
-        addd    #1
-        std     fpi_w+2
-        ldd     fpi_w
-        adcb    #0
-        adca    #0
-        std     fpi_w
-        bra     fpi_from_w
+        bpl     .r
+        tst     fpi_cnt2
+        beq     .r
+        ldaa    fpi_acc
+        nega                    ; one unit of the integer's last place
+.inc    adda    0,x
+        staa    0,x
+        bcc     .r
+        ldaa    #1
+        dex
+        cpx     #fp_fac
+        bne     .inc
+        ldaa    #$80            ; carried out of the mantissa: the next power of two
+        staa    fp_fac+1
+        inc     fp_fac
 .r      rts
+
+fpi_masks db    $FF,$FE,$FC,$F8,$F0,$E0,$C0,$80
 
         code
 ; fp_to_int16: D = INT(FAC) as a 16-bit pattern; INT(FAC) must lie in -32768..65535, else
@@ -799,13 +882,35 @@ fp_to_int16 ldaa    fp_fac
         beq     .zero
         cmpa    #$90
         bhi     .fc
-        jsr     fpi_trunc
-        ldd     fpi_w+2
+        cmpa    #$81
+        bcc     .one
+        ldd     #0              ; |x| < 1: 0, or -1 below zero
         tst     fp_fac_sign
         bpl     .r
-        tst     fpi_cnt2
+        ldd     #$FFFF
+        rts
+.one    ldab    #$90
+        subb    fp_fac
+        stab    fpi_cnt         ; places to shift the top two mantissa bytes
+        ldx     #0              ; counts the one bits shifted out
+        ldd     fp_fac+1
+        tst     fpi_cnt
+        beq     .int
+.shift  lsrd
+        bcc     .next
+        inx
+.next   dec     fpi_cnt
+        bne     .shift
+.int    tst     fp_fac_sign
+        bpl     .r
+        ; negative with a fraction (bits shifted out or in the low bytes): one further down
+        cpx     #0
+        bne     .frac
+        tst     fp_fac+3
+        bne     .frac
+        tst     fp_fac+4
         beq     .whole
-        addd    #1
+.frac   addd    #1
         bcs     .fc
 .whole  subd    #$8001
         bcc     .fc
@@ -965,45 +1070,20 @@ fp_from_string pshx
         bge     .loop
         inc     fpi_dexp
         bra     .loop
-        ; .times10: fpi_w = fpi_w x 10 + A, with fpi_e, fpi_acc as scratch
-.times10 psha
-        bsr     .shl
-        ldd     fpi_w
-        std     fpi_e
-        ldd     fpi_w+2
-        std     fpi_acc
-        ldaa    fpi_w+4
-        staa    fpi_acc+2
-        bsr     .shl
-        bsr     .shl
-        ldaa    fpi_w+4
-        adda    fpi_acc+2
-        staa    fpi_w+4
-        ldd     fpi_w+2
-        adcb    fpi_acc+1
-        adca    fpi_acc
-        std     fpi_w+2
-        ldd     fpi_w
-        adcb    fpi_e+1
-        adca    fpi_e
-        std     fpi_w
-        pula
-        adda    fpi_w+4
-        staa    fpi_w+4
-        ldd     fpi_w+2
-        adcb    #0
+        ; .times10: fpi_w = fpi_w x 10 + A, byte by byte from the lowest up
+.times10 pshx
+        ldx     #fpi_w+4
+.tbyte  staa    fpi_acc         ; carried into this byte
+        ldaa    0,x
+        ldab    #10
+        mul
+        addb    fpi_acc
         adca    #0
-        std     fpi_w+2
-        ldd     fpi_w
-        adcb    #0
-        adca    #0
-        std     fpi_w
-        rts
-.shl    asl     fpi_w+4
-        rol     fpi_w+3
-        rol     fpi_w+2
-        rol     fpi_w+1
-        rol     fpi_w
+        stab    0,x
+        dex
+        cpx     #fpi_w-1
+        bne     .tbyte
+        pulx
         rts
 .nodig  cmpa    #'E'-'0'
         bne     .end
@@ -1768,20 +1848,18 @@ fpi_p_sin    db 5
              db $86,$A5,$5D,$E7,$29 ; x^1  -41.3417021185
              db $83,$49,$0F,$DA,$A2 ; x^0  6.28318530694
 ; atn(x) = x * P(x*x) for |x| <= tan(pi/12)
-fpi_p_atn    db 5
-             db $7D,$9B,$DC,$09,$F7 ; x^5  -0.0761032846931
-             db $7D,$61,$32,$4E,$C1 ; x^4  0.109959235444
-             db $7E,$92,$3E,$19,$08 ; x^3  -0.142815009225
-             db $7E,$4C,$CC,$9D,$A8 ; x^2  0.199999297503
-             db $7F,$AA,$AA,$AA,$86 ; x^1  -0.333333329065
-             db $81,$00,$00,$00,$00 ; x^0  1
+fpi_p_atn    db 4
+             db $7D,$45,$2E,$10,$E1 ; x^4  0.0962792700448
+             db $7E,$91,$5C,$62,$56 ; x^3  -0.141953979968
+             db $7E,$4C,$C6,$D0,$44 ; x^2  0.199977163458
+             db $7F,$AA,$AA,$A3,$D5 ; x^1  -0.333333129645
+             db $80,$7F,$FF,$FF,$FF ; x^0  0.999999999767
 ; ln(m) = u * P(u*u), u = (m-1)/(m+1), for sqrt(1/2) <= m <= sqrt(2)
-fpi_p_log    db 4
-             db $7E,$71,$D4,$DF,$5A ; x^4  0.236163606518
-             db $7F,$12,$19,$76,$43 ; x^3  0.285350509337
-             db $7F,$4C,$CD,$4D,$E0 ; x^2  0.400003846735
-             db $80,$2A,$AA,$AA,$6E ; x^1  0.666666652542
-             db $82,$00,$00,$00,$00 ; x^0  2
+fpi_p_log    db 3
+             db $7F,$19,$36,$7F,$40 ; x^3  0.29924390465
+             db $7F,$4C,$AB,$D6,$09 ; x^2  0.39974850521
+             db $80,$2A,$AA,$C3,$9C ; x^1  0.666668153368
+             db $81,$7F,$FF,$FF,$FD ; x^0  1.9999999986
 ; e^r = P(r) for |r| <= ln(2)/2
 fpi_p_exp    db 7
              db $74,$50,$BF,$02,$58 ; x^7  0.000199075822366

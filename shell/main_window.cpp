@@ -136,21 +136,61 @@ void open_options(MainWindow& w) {
     run_options_dialog(&w, *w.link.settings, hooks);
 }
 
+// The tape could not be saved where it came from: the recordings made since it was loaded
+// exist only in memory now, so offer another file until one works or the user gives up.
+void save_tape_elsewhere(MainWindow& w, TapeSaveResult saved) {
+    bool french = language_of(w) == 0;
+    while (!saved.ok) {
+        MessageBoxText b = plain_box(
+            std::string(message(language_of(w), message_warning_caption)),
+            (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
+                    : "The tape could not be saved to the file\n") +
+                saved.path + "\n" + saved.reason +
+                (french ? "\n\nOK pour l'enregistrer dans un autre fichier, Annuler pour quitter"
+                          " sans l'enregistrer (les enregistrements faits depuis son chargement"
+                          " seront perdus)."
+                        : "\n\nOK to save it to another file, Cancel to quit without saving it"
+                          " (what was recorded since it was loaded will be lost)."),
+            BoxIcon::error);
+        b.buttons = BoxButtons::ok_cancel;
+        if (!box(w, b) || !w.link.tape_save_as) return;
+        std::string folder = saved.path.substr(0, saved.path.rfind('/') + 1);
+        std::optional<std::string> path;
+        if (w.choose_tape_file) {
+            path = w.choose_tape_file(folder);
+        } else {
+            std::string chosen;
+            FileChoiceStart start{folder, "", language_of(w)};
+            if (choose_file(file_purpose_tape, start, chosen, &w) == 0) path = chosen;
+        }
+        if (!path) continue; // cancelled the chooser: ask again
+        saved = w.link.tape_save_as(*path);
+        if (saved.ok && w.link.settings) {
+            // The settings name the tape where it now is.
+            if (w.link.before_settings_write) w.link.before_settings_write();
+            settings_write(*w.link.settings, w.folder);
+        }
+    }
+}
+
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
     if (w.link.before_settings_write) w.link.before_settings_write();
-    if (w.link.settings) settings_write(*w.link.settings, w.folder);
+    if (w.link.settings) {
+        SettingsWriteResult written = settings_write(*w.link.settings, w.folder);
+        if (!written.ok) {
+            bool french = language_of(w) == 0;
+            box(w, plain_box(std::string(message(language_of(w), message_warning_caption)),
+                             (french ? "Les paramètres n'ont pas pu être enregistrés dans le "
+                                       "fichier\n"
+                                     : "The settings could not be saved to the file\n") +
+                                 settings_file_path(w.folder) + "\n" +
+                                 std::strerror(written.error_number),
+                             BoxIcon::warning));
+        }
+    }
     if (!w.link.tape_write_back) return;
-    TapeSaveResult saved = w.link.tape_write_back();
-    if (saved.ok) return;
-    bool french = language_of(w) == 0;
-    std::string text = (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
-                               : "The tape could not be saved to the file\n") +
-                       saved.path + "\n" + saved.reason +
-                       (french ? "\n\nLes enregistrements faits depuis son chargement sont perdus."
-                               : "\n\nWhat was recorded since it was loaded is lost.");
-    box(w, plain_box(std::string(message(language_of(w), message_warning_caption)), text,
-                     BoxIcon::error));
+    save_tape_elsewhere(w, w.link.tape_write_back());
 }
 
 } // namespace

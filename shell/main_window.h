@@ -67,6 +67,8 @@ struct ShellLink {
     std::function<bool(const std::string& path)> write_bmp;
     std::function<std::optional<std::string>(const std::string& folder)> free_screenshot_name;
     std::function<TapeSaveResult()> tape_write_back;
+    // Shutdown, after a failed write-back: the tape in memory saved to another file instead.
+    std::function<TapeSaveResult(const std::string& path)> tape_save_as;
     std::function<void(int on)> set_pause;            // the machine's pause
     std::function<void(bool open)> set_debugger_open; // the debugger owns the pause
     std::function<void()> settings_loaded;            // start-up, right after the settings
@@ -107,6 +109,9 @@ class MainWindow : public QMainWindow {
     // Shows every message box of the window; tests replace it to answer boxes themselves.
     // Returns true for OK.
     std::function<bool(const MessageBoxText&)> show_box;
+    // Asks for a tape file starting in `folder` (at exit, when the tape cannot be saved where it
+    // came from); tests replace it. Null: the tape file chooser.
+    std::function<std::optional<std::string>(const std::string& folder)> choose_tape_file;
 
   protected:
     void closeEvent(QCloseEvent* e) override;

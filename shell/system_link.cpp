@@ -13,6 +13,14 @@
 
 namespace {
 
+TapeSaveResult save_result(const Tape& t, const TapeReport& r) {
+    TapeSaveResult out;
+    out.ok = r.result != TapeResult::write_back_failed;
+    out.path = r.path.empty() ? tape_path(t) : r.path;
+    out.reason = std::strerror(r.error_number);
+    return out;
+}
+
 MainWindow& win(void* context) {
     return *static_cast<MainWindow*>(context);
 }
@@ -65,13 +73,12 @@ void main_window_link_system(MainWindow& w, System& s) {
     l.free_screenshot_name = [](const std::string& folder) {
         return find_free_screenshot_name(folder, ".bmp");
     };
-    l.tape_write_back = [&s] {
-        TapeReport r = tape_write_back(s.tape);
-        TapeSaveResult out;
-        out.ok = r.result != TapeResult::write_back_failed;
-        out.path = r.path.empty() ? tape_path(s.tape) : r.path;
-        out.reason = std::strerror(r.error_number);
-        return out;
+    l.tape_write_back = [&s] { return save_result(s.tape, tape_write_back(s.tape)); };
+    l.tape_save_as = [&s](const std::string& path) {
+        auto slash = path.rfind('/');
+        s.tape.folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+        s.tape.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        return save_result(s.tape, tape_write_back(s.tape));
     };
     l.set_pause = [&s](int on) { system_set_pause(s, on); };
     l.set_debugger_open = [&s](bool open) { s.debugger_open = open; };

@@ -100,6 +100,8 @@ BENCHMARK_CAPTURE(run_binary, mul, "fp_mul", pi, e);
 BENCHMARK_CAPTURE(run_binary, div, "fp_div", pi, e);
 BENCHMARK_CAPTURE(run_binary, mul_integers, "fp_mul", 12, 34);
 BENCHMARK_CAPTURE(run_binary, add_integers, "fp_add", 12, 1);
+BENCHMARK_CAPTURE(run_binary, mul_by_integer, "fp_mul", pi, 3);
+BENCHMARK_CAPTURE(run_binary, div_by_integer, "fp_div", pi, 3);
 BENCHMARK_CAPTURE(run_binary, cmp, "fp_cmp", pi, e);
 BENCHMARK_CAPTURE(run_binary_random, add, "fp_add");
 BENCHMARK_CAPTURE(run_binary_random, mul, "fp_mul");

@@ -295,4 +295,49 @@ TEST_F(MainWindowTest, ATapeThatCannotBeSavedIsNamedAtExit) {
     EXPECT_EQ(machine.events, std::vector<std::string>{"tape after settings"});
 }
 
+TEST_F(MainWindowTest, ATapeThatCannotBeSavedCanBeSavedElsewhereAtExit) {
+    start_with_settings(1);
+    record_boxes(window, boxes);
+    machine.tape_result = {false, "/media/ro/game.k7", "Read-only file system"};
+    std::vector<std::string> folders, saved_as;
+    // The first chooser is cancelled (the question comes again), the first new file fails too,
+    // the second works.
+    std::vector<std::optional<std::string>> choices = {std::nullopt, "/full/disk.k7",
+                                                       "/home/user/game.k7"};
+    window.choose_tape_file = [&](const std::string& start) {
+        folders.push_back(start);
+        auto c = choices.front();
+        choices.erase(choices.begin());
+        return c;
+    };
+    window.link.tape_save_as = [&](const std::string& path) {
+        saved_as.push_back(path);
+        return path == "/full/disk.k7"
+                   ? TapeSaveResult{false, path, "No space left on device"}
+                   : TapeSaveResult{true, path, ""};
+    };
+    window.close();
+    EXPECT_EQ(saved_as, (std::vector<std::string>{"/full/disk.k7", "/home/user/game.k7"}));
+    EXPECT_EQ(folders, (std::vector<std::string>{"/media/ro/", "/media/ro/", "/full/"}));
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_NE(boxes.boxes[2].text.find("No space left on device"), std::string::npos);
+    EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::ok_cancel);
+}
+
+// Cancel gives the recordings up: nothing more is asked.
+TEST_F(MainWindowTest, CancelAtTheUnsavedTapeQuestionQuitsWithoutAnotherFile) {
+    start_with_settings(1);
+    record_boxes(window, boxes);
+    boxes.answer = false;
+    machine.tape_result = {false, "/media/ro/game.k7", "Read-only file system"};
+    bool asked = false;
+    window.choose_tape_file = [&](const std::string&) {
+        asked = true;
+        return std::optional<std::string>();
+    };
+    window.close();
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
 } // namespace

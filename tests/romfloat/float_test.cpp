@@ -38,7 +38,7 @@ class Fp : public ::testing::Test {
     }
 };
 
-// --- Moving numbers ---------------------------------------------------------------------------
+// --- Moving numbers --------------------------------------------------------------------------
 
 TEST_F(Fp, LoadAndStoreKeepEveryBitAndTheSign) {
     const double values[] = {1, -1, 0.5, 3.14159265358979, -123456789, 1e38, -1e-38, 1e-20};
@@ -68,7 +68,7 @@ TEST_F(Fp, ZeroIsStoredAsFiveZeroBytesWhateverItsMantissa) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rig.ram(static_cast<uint16_t>(0x300 + i)), 0) << i;
 }
 
-// --- The four operations -------------------------------------------------------------------------
+// --- The four operations ---------------------------------------------------------------------
 
 TEST_F(Fp, ExactResultsStayExact) {
     struct Case {
@@ -170,6 +170,22 @@ TEST_F(Fp, RandomOperandsAgainstTheHost) {
     }
 }
 
+// Mantissas that stress the division's quotient-byte estimate (a remainder whose top byte
+// equals the divisor's, the largest and smallest divisors) and the multiply's carries.
+TEST_F(Fp, EdgeMantissasRoundCorrectly) {
+    const uint32_t mantissas[] = {0x80000000u, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0x80FFFFFFu,
+                                  0xFF000000u, 0xFF00FFFFu, 0x8000FFFFu, 0xC0000000u, 0xAAAAAAAAu,
+                                  0xFFFF0000u, 0x81000000u, 0xFEFFFFFFu};
+    for (uint32_t x : mantissas) {
+        for (uint32_t y : mantissas) {
+            double a = std::ldexp(static_cast<double>(x), -32);
+            double b = std::ldexp(static_cast<double>(y), -29);
+            expect_close("fp_div", a, b, a / b, 0.5 + 1e-6);
+            expect_close("fp_mul", a, b, a * b, 0.5 + 1e-6);
+        }
+    }
+}
+
 TEST_F(Fp, OverflowUnderflowAndDivisionByZero) {
     rig.binary("fp_mul", 1e30, 1e30);
     EXPECT_EQ(rig.error, fprig::overflow);
@@ -188,7 +204,7 @@ TEST_F(Fp, OverflowUnderflowAndDivisionByZero) {
     EXPECT_EQ(rig.binary("fp_sub", 1e-38, 0.99e-38), 0) << "below the smallest number";
 }
 
-// --- Comparison and sign ------------------------------------------------------------------------
+// --- Comparison and sign ---------------------------------------------------------------------
 
 TEST_F(Fp, CompareArgWithFac) {
     struct Case {
@@ -226,8 +242,7 @@ TEST_F(Fp, SignTestNegateAbsAndSgn) {
     EXPECT_EQ(rig.ram(fprig::fac_sign), 0) << "no negative zero";
 }
 
-// --- Integers
-// -------------------------------------------------------------------------------------
+// --- Integers --------------------------------------------------------------------------------
 
 TEST_F(Fp, IntRoundsDown) {
     struct Case {
@@ -243,6 +258,11 @@ TEST_F(Fp, IntRoundsDown) {
         {1e10, 1e10},
         {123456789.75, 123456789},
         {-1e-30, -1},
+        {-255.5, -256},
+        {-1.5, -2},
+        {-1, -1},
+        {0.999, 0},
+        {-12345.0625, -12346},
         {-65535.5, -65536},
         {2147483647.5, 2147483647},
         {-2147483647.5, -2147483648.0},
@@ -273,6 +293,9 @@ TEST_F(Fp, ToInt16TakesTheFloorAndTheUnsignedUpperHalf) {
         {1e10, -1},
         {-1e10, -1},
         {1234.5, 1234},
+        {1e-30, 0},
+        {-1e-30, 0xFFFF},
+        {0.999, 0},
     };
     for (const auto& c : cases) {
         rig.set_fac(c.v);
@@ -324,8 +347,7 @@ TEST_F(Fp, FromIntegers) {
     }
 }
 
-// --- Text
-// -------------------------------------------------------------------------------------------
+// --- Text ------------------------------------------------------------------------------------
 
 TEST_F(Fp, PrintsTheClassicWay) {
     struct Case {
@@ -452,8 +474,7 @@ TEST_F(Fp, PrintedNumbersReadBackToThemselves) {
         EXPECT_EQ(rig.print(back), text) << v;
     }
 }
-// --- Functions
-// ------------------------------------------------------------------------------------
+// --- Functions -------------------------------------------------------------------------------
 
 // Each function against the host on the packed argument: within `rel` of the result, or of
 // `scale` where the result is near zero (SIN(PI) is as good as PI's own rounding).
@@ -658,7 +679,7 @@ TEST_F(Fp, RandomNumbers) {
     EXPECT_NE(rig.unary("fp_rnd", 1), a[1]);
 }
 
-// --- The package's use of the machine ---------------------------------------------------------
+// --- The package's use of the machine --------------------------------------------------------
 
 // Every routine keeps to its zero page ($40-$8F) and a shallow stack, and returns with the
 // stack pointer where it was.

@@ -1,6 +1,6 @@
 // The debugger window driven through its controls, on a machine running a small program in
-// RAM (no ROM: the interrupt mask stays set).
-#include "gui_fixture.h"
+// RAM (no ROM: the interrupt mask stays set), and once on the program's own wiring.
+#include "system_fixture.h"
 
 #include "core/cpu.h"
 #include "debugger/debugger_dialog.h"
@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include <fstream>
 #include <memory>
@@ -181,6 +182,33 @@ TEST_F(DebuggerTest, RegisterBoxesConfirmAndCancel) {
     EXPECT_EQ(control<QLineEdit>(d, control_b_box)->text(), "00");
 }
 
+TEST_F(DebuggerTest, ReturnPressesTheButtonOfTheBoxOrTheFocusedButton) {
+    DebuggerDialog* d = open();
+    auto press_return = [&](int box) {
+        QTest::keyClick(control<QLineEdit>(d, box), Qt::Key_Return);
+    };
+    type(d, control_pc_box, "0200");
+    press_return(control_pc_box);
+    EXPECT_EQ(m->regs.pc, 0x200) << "Confirm, and not a step as well";
+    press_return(control_break_box); // Exec in Next step: one NOP
+    EXPECT_EQ(m->regs.pc, 0x201);
+
+    type(d, control_address_box, "0300");
+    type(d, control_value_box, "5a");
+    press_return(control_value_box); // Modify
+    EXPECT_EQ(m->ram[0x300], 0x5A);
+    EXPECT_EQ(control<QLineEdit>(d, control_address_box)->text(), "0301");
+    type(d, control_address_box, "0400");
+    press_return(control_address_box); // Refresh
+    EXPECT_TRUE(first_line(d, control_dump_hex_list).startsWith("0400"));
+    EXPECT_EQ(m->regs.pc, 0x201) << "no step from the dump group's boxes";
+
+    type(d, control_a_box, "77");
+    QTest::keyClick(control<QWidget>(d, control_cancel), Qt::Key_Return);
+    EXPECT_EQ(control<QLineEdit>(d, control_a_box)->text(), "00") << "the focused button";
+    EXPECT_EQ(m->regs.pc, 0x201);
+}
+
 TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
     DebuggerDialog* d = open();
     type(d, control_address_box, "F000");
@@ -234,6 +262,30 @@ TEST_F(DebuggerTest, CopyingTheWholeListingStopsAt3124Lines) {
     auto* ports = control<QListWidget>(d, control_io_list);
     emit ports->itemDoubleClicked(ports->item(0));
     EXPECT_EQ(boxes.boxes.size(), 2u) << "the I/O ports list offers no copy";
+}
+
+// The same on the program's own wiring: the System's pause belongs to the debugger while it
+// is open, and the window's ticks do not move the machine.
+class DebuggerOnTheSystem : public SystemTest {};
+
+TEST_F(DebuggerOnTheSystem, OwnsThePauseWhileOpen) {
+    start();
+    run_command(window, 9201);
+    auto* d = qobject_cast<DebuggerDialog*>(window.debugger_window.data());
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(sys->paused);
+    EXPECT_TRUE(sys->debugger_open);
+    EXPECT_TRUE(window.actions.at(9020)->isChecked());
+    uint16_t pc = sys->machine.regs.pc;
+    run_command(window, 9020);
+    tick(3);
+    EXPECT_TRUE(sys->paused) << "Pause is inert";
+    EXPECT_EQ(sys->machine.regs.pc, pc) << "only the debugger moves the machine";
+
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_FALSE(sys->debugger_open);
+    EXPECT_FALSE(sys->paused) << "it ran before: it runs again";
+    EXPECT_FALSE(window.actions.at(9020)->isChecked());
 }
 
 } // namespace
