@@ -168,6 +168,20 @@ TEST(Sessions, DISABLED_ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
         << b.dump();
 }
 
+// Esc must break a program that polls INKEY$ in a tight loop, whenever it comes: the key is
+// never handed to the program. Kept ready; today INKEY$ sometimes returns CHR$(27).
+TEST(Sessions, DISABLED_EscBreaksAnInkeyLoopWheneverItIsPressed) {
+    for (int delay = 0; delay < 20; ++delay) {
+        SCOPED_TRACE(delay);
+        BasicSession b;
+        ASSERT_TRUE(b.send("10 K$=INKEY$:IF K$=\"\" THEN 10\n20 PRINT ASC(K$)\nRUN\n"));
+        b.run_for(500'000 + 7'919 * delay);
+        b.press_escape();
+        ASSERT_TRUE(b.run_to_key(5'000'000)) << b.dump();
+        EXPECT_EQ(b.lines_after("RUN"), (Lines{"BREAK IN 10"})) << b.dump();
+    }
+}
+
 class TapeSession : public testing::Test {
   protected:
     fs::path dir;
@@ -188,8 +202,8 @@ TEST_F(TapeSession, ProgramsSavedOnATapeFileLoadIntoAnotherMachine) {
     {
         BasicSession b;
         ASSERT_TRUE(b.mount_tape(tape));
-        ASSERT_TRUE(b.type(std::string(first) + "CSAVE \"FIRST\"\nNEW\n" + second +
-                           "CSAVE \"NO 2\"\n"));
+        ASSERT_TRUE(
+            b.type(std::string(first) + "CSAVE \"FIRST\"\nNEW\n" + second + "CSAVE \"NO 2\"\n"));
         EXPECT_EQ(b.lines().back(), "READY") << b.dump();
         Lines names = tape_file_list(b.s.tape);
         ASSERT_EQ(names.size(), 2u);
@@ -213,6 +227,36 @@ TEST_F(TapeSession, ProgramsSavedOnATapeFileLoadIntoAnotherMachine) {
               (Lines{"10 REM COUNTING", "20 FOR I=1 TO 3:PRINT \"LINE\";I:NEXT"}))
         << b.dump();
     EXPECT_EQ(b.lines_after("RUN"), (Lines{"LINE 1", "LINE 2", "LINE 3"})) << b.dump();
+}
+
+// Two names alike in their first five characters (all a recording keeps) must not load one
+// for the other, and a recording too large for the machine must leave the program in
+// memory. Kept ready; today the names are cut silently and the program is lost.
+TEST_F(TapeSession, DISABLED_NoWrongOrHalfLoads) {
+    const std::string tape = (dir / "names.k7").string();
+    {
+        BasicSession b;
+        ASSERT_TRUE(b.mount_tape(tape));
+        std::string big;
+        for (int n = 10; n <= 3000; n += 10)
+            big += std::to_string(n) + " REM " + std::string(60, 'B') + "\n";
+        ASSERT_TRUE(b.type("10 PRINT \"ONE\"\nCSAVE \"PROGRAM1\"\nNEW\n10 PRINT \"TWO\"\n"
+                           "CSAVE \"PROGRAM2\"\nNEW\n" +
+                           big + "CSAVE \"HUGE\"\n"));
+        ASSERT_EQ(tape_write_back(b.s.tape).result, TapeResult::done);
+    }
+    BasicSession b;
+    ASSERT_TRUE(b.mount_tape(tape));
+    ASSERT_TRUE(b.type("10 PRINT \"MINE\"\nCLOAD \"PROGRAM2\"\nCLS\nLIST\n"));
+    Lines listed = b.lines_after("LIST");
+    EXPECT_TRUE(listed == Lines{"10 PRINT \"TWO\""} || listed == Lines{"10 PRINT \"MINE\""})
+        << b.dump();
+    BasicSession small(0);
+    ASSERT_TRUE(small.mount_tape(tape));
+    ASSERT_TRUE(small.type("10 PRINT \"MINE\"\nCLOAD \"HUGE\"\n"));
+    EXPECT_TRUE(small.shows("?OUT OF MEMORY")) << small.dump();
+    ASSERT_TRUE(small.type("CLS\nLIST\n"));
+    EXPECT_EQ(small.lines_after("LIST"), (Lines{"10 PRINT \"MINE\""})) << small.dump();
 }
 
 } // namespace
