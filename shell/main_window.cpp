@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -235,16 +237,28 @@ MessageFn main_window_messages(const MainWindow& w) {
     return [&w](int index) { return main_window_message(w, index); };
 }
 
-bool show_message_box(const MessageBoxText& b) {
+std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& b) {
     QMessageBox::Icon icon = b.icon == BoxIcon::warning ? QMessageBox::Warning
                              : b.icon == BoxIcon::error ? QMessageBox::Critical
                                                         : QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = b.buttons == BoxButtons::ok_cancel
                                                ? QMessageBox::Ok | QMessageBox::Cancel
                                                : QMessageBox::Ok;
-    QMessageBox m(icon, q(b.caption), q(b.text), buttons);
-    m.setWindowFlag(Qt::WindowStaysOnTopHint);
-    return m.exec() == QMessageBox::Ok;
+    auto m = std::make_unique<QMessageBox>(icon, q(b.caption), q(b.text), buttons);
+    m->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Some boxes say it all in the caption ("New screenshot saved" over a file name): the box
+    // is made wide enough for the caption and the title bar's buttons, so that it is not cut.
+    QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+    title_font.setBold(true);
+    int caption_width = QFontMetrics(title_font).horizontalAdvance(q(b.caption)) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(m->layout()))
+        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return m;
+}
+
+bool show_message_box(const MessageBoxText& b) {
+    return make_message_box(b)->exec() == QMessageBox::Ok;
 }
 
 void main_window_start(MainWindow& w, const std::string& folder) {

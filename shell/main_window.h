@@ -35,6 +35,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,7 @@ class ScreenWidget;
 class StatusBar;
 class QAction;
 class QMenu;
+class QMessageBox;
 
 // Result of writing the mounted tape back to its file.
 struct TapeSaveResult {
@@ -167,5 +169,6 @@ void main_window_key_press(MainWindow& w, const HostKey& key);
 struct System;
 void main_window_link_system(MainWindow& w, System& s);
 
-// The default `show_box`: an ownerless box on top of every window.
+// The default `show_box`: an ownerless box on top of every window, wide enough for its caption.
 bool show_message_box(const MessageBoxText& box);
+std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& box); // the box, not shown

@@ -351,3 +351,20 @@ TEST_F(MainWindowTest, CancelAtTheUnsavedTapeQuestionQuitsWithoutAnotherFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessageBox, IsWideEnoughForItsCaption) {
+    gui_app();
+    MessageBoxText b;
+    b.caption = "Nouvelle copie d'écran effectuée";
+    b.text = "/a/kelvane01.bmp";
+    std::unique_ptr<QMessageBox> m = make_message_box(b);
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    EXPECT_GT(m->sizeHint().width(),
+              QFontMetrics(title).horizontalAdvance(QString::fromUtf8(b.caption.c_str())) + 100);
+    EXPECT_EQ(m->text(), "/a/kelvane01.bmp");
+}
+
+} // namespace
