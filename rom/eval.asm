@@ -273,11 +273,13 @@ term    clr valtyp
         cmpa #'+'
         beq .plus
         cmpa #'('
-        beq .par
+        bne *+5
+        jmp .par
         cmpa #tok_not
         beq .not
         cmpa #tok_fn
-        beq .fn
+        bne *+5
+        jmp .fn
         cmpa #tok_firstfn
         bcs .nf
         cmpa #tok_lastfn
@@ -311,11 +313,13 @@ term    clr valtyp
         tba
         jmp fp_from_a
 .slow   jsr fp_from_string
-        stx txtptr
+        bcc .got
+        jsr skipdot         ; no digit: a lone point is 0 too
+.got    stx txtptr
         rts
 .str    jmp strlit
 .plus   jsr chrget
-        bra term
+        jmp term
 .neg    jsr chrget
         ldab #7
         jsr eval
@@ -351,6 +355,31 @@ toint   jsr fp_to_int16
         tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
         bne .r
         jmp fcerr
+.r      rts
+
+; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
+; X past it; X unchanged when there is no point. Keeps B.
+        code
+skipdot ldaa 0,x
+        cmpa #'.'
+        bne .r
+        inx
+        ldaa 0,x
+        cmpa #'E'
+        bne .r
+        inx
+        ldaa 0,x
+        cmpa #'+'
+        beq .sg
+        cmpa #'-'
+        bne .dg
+.sg     inx
+.dg     ldaa 0,x
+        suba #'0'
+        cmpa #10
+        bcc .r
+        inx
+        bra .dg
 .r      rts
 
 ; parnum: "(" numeric expression ")". parstr: the same for a string.

@@ -865,7 +865,13 @@ fnname  clr crflag
 ; (next 14-column zone); TAB(n) and SPC(n). A new line at the end unless it ends with ; or ,.
         code
 st_print   beq .nl
-.item   cmpa #','
+.item   tst io_key          ; Esc stops even a PRINT that does not end
+        beq *+5
+        jmp .key
+        tst keyflg
+        bpl *+5
+        jmp .key
+.it     cmpa #','
         beq .comma
         cmpa #';'
         beq .semi
@@ -918,7 +924,7 @@ st_print   beq .nl
         beq .semi
         cmpa #';'
         beq .semi
-        bra .item
+        jmp .item
 .r0     rts
 .fc     jmp fcerr
 .tab    jsr chrget
@@ -944,6 +950,14 @@ st_print   beq .nl
         decb
         bne .sl
         jmp .next
+
+.key    psha
+        jsr escchk
+        tsta
+        beq .nokey
+        jmp breakin         ; CONT prints the statement again
+.nokey  pula
+        jmp .it
 
 ; outdsc: print the string described at X. Clobbers A, B, X.
         code
@@ -1110,7 +1124,10 @@ getvals clr itemct          ; items taken
         jsr chrget
         jmp .var
 .r      rts
-.none   bra .end            ; an empty item reads as 0 (FAC is 0)
+.none   ldx txtptr          ; an empty item, or a lone point, reads as 0 (FAC is 0)
+        jsr skipdot
+        stx txtptr
+        bra .end
 .bad    tst rdflag
         beq .redo
         ldx datlin
