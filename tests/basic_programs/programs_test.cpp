@@ -360,6 +360,14 @@ const ProgramCase known_faults[] = {
      "",
      {"?SYNTAX ERROR IN 20"}},
 
+    {"a_lone_point_is_zero",
+     R"BAS(
+10 A=5:PRINT "A=";A.;.;.E2
+20 X=.:PRINT X;2*.
+)BAS",
+     "",
+     {"A= 5  0  0  0", " 0  0"}},
+
     {"redo_from_start_asks_with_the_prompt_again",
      R"BAS(
 10 INPUT "AGAIN";C
