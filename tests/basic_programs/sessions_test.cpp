@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -20,7 +21,7 @@ using Lines = std::vector<std::string>;
 long banner_free_bytes(const BasicSession& b) {
     for (const std::string& l : b.lines()) {
         auto at = l.find(" BYTES FREE");
-        if (at != std::string::npos && at > 0) return std::stol(l.substr(0, at));
+        if (at != std::string::npos && at > 0) return std::strtol(l.c_str(), nullptr, 10);
     }
     return -1;
 }
