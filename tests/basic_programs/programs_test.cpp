@@ -336,6 +336,19 @@ const ProgramCase cases[] = {
 )BAS",
      "",
      {" 9 WORDS, 11 VOWELS, LONGEST QUICK", "\"NEVER ODD OR EVEN\" IS A PALINDROME"}},
+
+    {"sine_wave_drawn_with_tab",
+     R"BAS(
+10 REM SINE WAVE ON THE SIDE
+20 FOR X=0 TO 6.3 STEP .5
+30 PRINT TAB(INT(20+15*SIN(X)));"*"
+40 NEXT X
+)BAS",
+     "",
+     {"                    *", "                           *", "                                *",
+      "                                  *", "                                 *",
+      "                            *", "                      *", "              *", "        *",
+      "     *", "     *", "         *", "               *"}},
 };
 
 // Programs that the BASIC does not run as the dialect does yet, with the screen they should
