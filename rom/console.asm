@@ -5,33 +5,37 @@
 ; sent from the last line.
 
 ; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
-; strobe also clears the key flag, so a key waiting is latched in keybuf just before it (Esc
-; must not be lost while a program prints); a key arriving in the few cycles between that test
-; and the strobe is still lost, as on the machine itself. Takes A. Keeps A, X. Clobbers B.
+; strobe also clears the key flag ($8007), so a key is first latched in keybuf: the firmware
+; zeroes $8006 whenever it takes a key, so a nonzero $8006 is a key not yet taken, even one
+; whose flag an earlier strobe cleared (Esc is never lost while a program prints).
+; Takes A. Keeps A, X. Clobbers B.
         code
 strobe  staa io_char
-        ldab #$3C
-        tst io_kstat
-        bmi .latch
-.go     stab io_ctl
+        ldab io_key
+        bne .latch
+.go     ldab #$3C
+        stab io_ctl
         nop
         nop
         ldab #$34
         stab io_ctl
         rts
-.latch  ldab io_key
-        stab keybuf
+.latch  stab keybuf
         ldab #$80
         stab keyflg
-        ldab #$3C
+        clr io_key
         bra .go
 
-; outch: show one character and move the cursor shadow.
+; outch: show one character and move the cursor shadow. A full line moves the cursor to the
+; next one at once (the screen needs it there), and the new line that ends it is then taken
+; as done, so a line of 64 characters is followed by one line break, not two (`wrapped`).
 ; Takes A: $20-$FF printable, $0D new line, $0C clear screen, $08 / $09 / $0A / $0B back,
 ; forward, down, up; other codes are sent and do not move the cursor. Keeps A, B, X.
         code
 outch   pshb
         pshx
+        ldab wrapped
+        clr wrapped
         cmpa #$20
         bcs .ctl
         bsr strobe
@@ -41,10 +45,18 @@ outch   pshb
         ldx #959            ; the terminal scrolled: go on at the start of the last line
 .adv    inx
         stx cursor
+        ldab cursor+1
+        andb #63
+        bne .done
+        inc wrapped         ; a full line: the new line that ends it is already made
 .done   pulx
         pulb
         rts
-.ctl    psha
+.ctl    cmpa #$0D
+        bne .c
+        tstb
+        bne .done           ; right after a full line
+.c      psha
         bsr outctl
         pula
         bra .done
@@ -72,6 +84,9 @@ outctl  ldx cursor
 .r      rts
 .rt     cmpa #$09           ; forward a cell
         bne .up
+        if basic8
+        rts                 ; the 8 KB configuration's terminal cannot
+        endc
         cpx #1023
         beq .r
         inx
@@ -79,6 +94,9 @@ outctl  ldx cursor
         rts
 .up     cmpa #$0B           ; up a line
         bne .send
+        if basic8
+        rts                 ; the 8 KB configuration's terminal cannot
+        endc
         cpx #64
         bcs .r
         ldd cursor
@@ -89,11 +107,22 @@ outctl  ldx cursor
 .cr     ldd cursor          ; new line: column 0, then down
         andb #$C0
         std cursor
+        if basic8
+        ldaa #$0D           ; the 8 KB configuration's terminal keeps its own cursor
+        jsr strobe
+.down   ldaa #$0A
+        jsr strobe
+        ldd cursor
+        subd #960
+        bcs .dn
+        rts
+        else
 .down   ldd cursor
         subd #960
         bcs .dn
         ldaa #$0A           ; on the last line: line feed scrolls the screen
         jmp strobe
+        endc
 .dn     ldd cursor
         addd #64
         std cursor

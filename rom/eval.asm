@@ -222,10 +222,10 @@ applyn  ldaa opid
         jmp fp_pow
 .n5     cmpa #$10
         bcc .rel
-        jsr fp_to_int16     ; AND, OR on 16-bit integers
+        jsr toint           ; AND, OR on 16-bit integers
         std t3
         jsr fp_arg_to_fac
-        jsr fp_to_int16
+        jsr toint
         psha
         ldaa opid
         cmpa #6
@@ -325,7 +325,7 @@ term    clr valtyp
         ldab #3
         jsr eval
         jsr chknum
-        jsr fp_to_int16
+        jsr toint
         coma
         comb
         jmp fp_from_int16
@@ -341,6 +341,17 @@ term    clr valtyp
         ldx 0,x
         pshx
         jmp chrget          ; the function starts at the character after its token
+
+; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
+; ILLEGAL QUANTITY. Clobbers A, B, X.
+        code
+toint   jsr fp_to_int16
+        tsta
+        bpl .r
+        tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
+        bne .r
+        jmp fcerr
+.r      rts
 
 ; parnum: "(" numeric expression ")". parstr: the same for a string.
 parnum  jsr chkopen
@@ -374,29 +385,45 @@ ptrget  bsr ptrname
 ; character after it (chrgot). Errors: SYNTAX ERROR when no letter is there.
         code
 ptrname clr valtyp
-        jsr chrgot
-        jsr isalpha
+        jsr chrgot          ; X = txtptr
+        cmpa #'A'
         bcs .sn
+        cmpa #'Z'
+        bhi .sn
         staa varnam
         clr varnam+1
-        jsr chrget
-        bcs .two
-        jsr isalpha
+        bsr .next           ; the rest is read straight from the text (spaces skipped)
         bcs .end
-.two    staa varnam+1
-.more   jsr chrget
-        bcs .more
-        jsr isalpha
+        staa varnam+1
+.more   bsr .next
         bcc .more
-.end    cmpa #'$'
+.end    stx txtptr
+        cmpa #'$'
         bne .r
         ldab varnam+1
         orab #$80
         stab varnam+1
         com valtyp
         jmp chrget
-.r      rts
+.r      jmp chrgot
 .sn     jmp synerr
+; the next character past spaces: A, X on it, carry clear for a letter or a digit
+.next   inx
+        ldaa 0,x
+        cmpa #' '
+        beq .next
+        cmpa #'0'
+        bcs .no
+        cmpa #'9'
+        bls .yes
+        cmpa #'A'
+        bcs .no
+        cmpa #'Z'
+        bhi .no
+.yes    clc
+        rts
+.no     sec
+        rts
 
 ; simvar: find or create the simple variable named varnam. Returns X = its value.
         code

@@ -1,5 +1,5 @@
 ; Functions. Each is entered with txtptr on the character after its token (chrget done) and
-; returns its value in FAC or strdsc with valtyp set.
+; returns its value in FAC or strdsc with valtyp set; all clobber A, B, X and the scratch words.
 
 fntab   dw f_sgn, f_int, f_abs, f_sqr, f_log, f_exp, f_cos, f_sin, f_tan, f_atn, f_rnd
         dw f_usr, f_fre, f_pos, f_peek, f_len, f_str, f_val, f_asc, f_chr, f_inkey
@@ -97,18 +97,27 @@ f_chr   jsr parnum
         ldab #1
         jmp mktemp
 
-; INKEY$: the key waiting, taken without waiting and without echo, or "".
+; INKEY$: the key waiting, taken without waiting and without echo, or "". Esc is not given to
+; the program: it stops it at the next statement, as everywhere.
         code
 f_inkey clrb
         tst keyflg
         bpl .hw
-        clr keyflg
         ldaa keybuf
+        cmpa #$1B
+        beq .none           ; Esc stays latched for the break at the next statement
+        clr keyflg
         bra .key
-.hw     tst io_kstat
-        bpl .none
-        ldaa io_key
+.hw     ldaa io_key
+        beq .none
         clr io_kstat
+        clr io_key
+        cmpa #$1B
+        bne .key
+        staa keybuf         ; Esc: latched for the break, not given to the program
+        ldaa #$80
+        staa keyflg
+        bra .none
 .key    psha
         incb
         jsr stralloc
@@ -148,14 +157,11 @@ f_str   jsr parnum
         code
 f_val   jsr parstr
         ldx strdsc
-        jsr freetmp
-        clr valtyp
         ldab 0,x
         clra
         addd #1
-        pshx
-        jsr getspace
-        pulx
+        jsr getspace        ; may collect: the string is still a live temporary here
+        ldx strdsc
         ldab 0,x
         clra
         std mvcnt
@@ -166,9 +172,11 @@ f_val   jsr parstr
         jsr movedn
         ldx mvdst
         clr 0,x
+        ldx strdsc
+        jsr freetmp
+        clr valtyp
         ldx strend
-        jsr fp_from_string
-        rts
+        jmp fp_from_string
 
 ; LEFT$(s$, n), RIGHT$(s$, n), MID$(s$, m[, n]): substrings.
         code

@@ -2,6 +2,18 @@
 ; whose polling loop is at $C9CD; the instruction at $C9C8 reads the key code and carries on as
 ; when the loop sees a key (keyboard simulation relies on both addresses).
 
+        if basic8
+; getkey: wait for a key through the monitor (its key loop is the one typed text is fed to).
+; Returns A = its code (a key latched while output was going on comes first). Keeps B, X.
+getkey  tst keyflg
+        bpl .mon
+        clr keyflg
+        ldaa keybuf
+        rts
+.mon    jsr mon_getkey
+        clr io_key          ; taken (see strobe)
+        rts
+        else
 ; $C9C8: a key has come: read it.
 keyin   ldaa io_key         ; $C9C8
         bra keytake         ; $C9CB
@@ -9,14 +21,19 @@ keyloop tst io_kstat        ; $C9CD: bit 7 set when a key is waiting
         bpl keyloop
         bra keyin
 keytake clr io_kstat        ; acknowledge it
+        clr io_key          ; and mark it taken (see strobe)
         rts
-; getkey: wait for a key. Returns A = its code (a key latched while output was going on comes
-; first); the key is acknowledged ($8007 cleared). Keeps B, X.
+; getkey: wait for a key. Returns A = its code (a key latched while output was going on, or
+; one whose flag a strobe cleared, comes first); the key is acknowledged. Keeps B, X.
 getkey  tst keyflg
-        bpl keyloop
+        bpl .hw
         clr keyflg
         ldaa keybuf
         rts
+.hw     tst io_key
+        beq keyloop
+        bra keyin
+        endc
 
 ; getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
 ; ($1A) erases everything typed, Return ends the line, Esc abandons it; other control codes are
@@ -69,12 +86,22 @@ getline clrb
 ; rubout: move the cursor shadow one cell back and blank that cell. Keeps B. Clobbers A, X.
         code
 rubout  pshb
+        clr wrapped
         ldx cursor
         beq .r
         dex
         stx cursor
+        if basic8
+        ldaa #$08           ; the terminal's own cursor: back, blank, back
+        jsr strobe
         ldaa #' '
         jsr strobe
+        ldaa #$08
+        jsr strobe
+        else
+        ldaa #' '
+        jsr strobe
+        endc
 .r      pulb
         rts
 
@@ -88,13 +115,12 @@ escchk  tst keyflg
         bne .hw
         clr keyflg
         rts
-.hw     clra
-        tst io_kstat
-        bpl .r
-        ldaa io_key
+.hw     ldaa io_key         ; nonzero: a key not yet taken
+        beq .r
         cmpa #$1B
         bne .no
         clr io_kstat
+        clr io_key
         rts
 .no     clra
 .r      rts

@@ -185,8 +185,9 @@ upcase  cmpa #$C1
 .r      rts
 
 ; crunch: tokenize the zero-terminated line in buf in place. Keywords are recognised wherever
-; they stand, spaces or not; '?' stands for PRINT. Inside quotes and after REM the characters
-; are kept as typed; elsewhere lower case becomes upper case and graphic codes are dropped.
+; they stand, spaces or not; '?' stands for PRINT. Inside quotes, after REM and in DATA text
+; (up to a colon outside quotes) the characters are kept as typed; elsewhere lower case becomes
+; upper case and graphic codes are dropped.
 ; Clobbers A, B, X, crsrc, crdst, kwptr, kwtok, inflag.
         code
 crunch  ldx #buf
@@ -214,15 +215,15 @@ crunch  ldx #buf
         bra .copy1
 .nq     cmpa #' '
         beq .copy1
-        jsr upcase
+        bitb #4
+        beq .up
+        cmpa #':'           ; DATA text is kept as typed; it ends at a colon
+        bne .copy1
+        clr inflag
+        bra .copy1
+.up     jsr upcase
         tsta
         bmi .drop           ; graphic code outside quotes
-        bitb #4
-        beq .kw
-        cmpa #':'           ; DATA ends at a colon
-        bne .copy
-        clr inflag
-        bra .copy
 .kw     cmpa #'?'
         bne .try
         ldaa #tok_print
@@ -386,8 +387,8 @@ relink  ldd 0,x
 .r      rts
 
 ; moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
-; starting with the last byte. movedn: the same downwards (mvdst < mvsrc), first byte first.
-; Clobber A, B, X, mvsrc, mvdst, mvcnt.
+; starting with the last bytes. movedn: the same downwards (mvdst < mvsrc), first bytes first.
+; Both copy two bytes a step. Clobber A, B, X, mvsrc, mvdst, mvcnt.
         code
 moveup  ldd mvsrc
         addd mvcnt
@@ -395,11 +396,11 @@ moveup  ldd mvsrc
         ldd mvdst
         addd mvcnt
         std mvdst
-.l      ldx mvcnt
-        beq .r
-        dex
-        stx mvcnt
-        ldx mvsrc
+        ldd mvcnt
+        lsrd
+        std mvcnt           ; words
+        bcc .w
+        ldx mvsrc           ; the odd byte
         dex
         stx mvsrc
         ldaa 0,x
@@ -407,15 +408,29 @@ moveup  ldd mvsrc
         dex
         stx mvdst
         staa 0,x
-        bra .l
+.w      ldx mvcnt
+        beq .r
+.l      ldx mvsrc
+        dex
+        dex
+        stx mvsrc
+        ldd 0,x
+        ldx mvdst
+        dex
+        dex
+        stx mvdst
+        std 0,x
+        ldx mvcnt
+        dex
+        stx mvcnt
+        bne .l
 .r      rts
         code
-movedn = *
-.l      ldx mvcnt
-        beq .r
-        dex
-        stx mvcnt
-        ldx mvsrc
+movedn  ldd mvcnt
+        lsrd
+        std mvcnt           ; words
+        bcc .w
+        ldx mvsrc           ; the odd byte
         ldaa 0,x
         inx
         stx mvsrc
@@ -423,12 +438,27 @@ movedn = *
         staa 0,x
         inx
         stx mvdst
-        bra .l
+.w      ldx mvcnt
+        beq .r
+.l      ldx mvsrc
+        ldd 0,x
+        inx
+        inx
+        stx mvsrc
+        ldx mvdst
+        std 0,x
+        inx
+        inx
+        stx mvdst
+        ldx mvcnt
+        dex
+        stx mvcnt
+        bne .l
 .r      rts
 
 ; insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
 ; already skipped): replaces a line of that number, and an empty text deletes it. Variables are
-; cleared. Errors: OUT OF MEMORY.
+; cleared. Errors: OUT OF MEMORY, found before anything is changed.
         code
 insline stx u0              ; text
         clrb                ; its length
@@ -439,34 +469,44 @@ insline stx u0              ; text
         bne .len
 .lend   stab u1
         ldd lineno
-        bsr findline
-        bne .ins
-        ; delete the old line: the block from the next line to the end moves down
-        stx mvdst
-        stx u2
+        jsr findline
+        bne .nf
+        stx u2              ; where the line is
         ldd 0,x
-        std mvsrc
-        ldd vartab
-        subd mvsrc
-        std mvcnt
-        ldd mvsrc
-        subd mvdst
-        std u3              ; size of the old line
-        bsr movedn
-        ldd vartab
-        subd u3
-        std vartab
-        ldx u2
-.ins    stx u2              ; where the line goes
-        ldab u1
-        beq .done
+        subd u2             ; the size of the line it replaces
+        bra .sz
+.nf     stx u2              ; where the line goes
+        ldd #0
+.sz     std u3
+        ldab u1             ; room for the new line, less the old one?
+        beq .del
         clra
         addd #5             ; link, number, text, zero
-        std u3
+        subd u3
+        bcs .del            ; no longer than the old one
         addd vartab
         bcs .om
         subd memsiz
         bcc .om
+.del    ldd u3              ; take the old line out: what follows moves down
+        beq .ins
+        ldx u2
+        stx mvdst
+        ldd u2
+        addd u3
+        std mvsrc
+        ldd vartab
+        subd mvsrc
+        std mvcnt
+        jsr movedn
+        ldd vartab
+        subd u3
+        std vartab
+.ins    ldab u1
+        beq .done
+        clra
+        addd #5
+        std u3              ; now the new line's size
         ldx u2
         stx mvsrc
         ldd u2
@@ -535,7 +575,10 @@ st_list ldx #0
         bcc .go
         jsr linget
         std listhi
-.go     ldx txttab
+.go     jsr chrgot          ; nothing may follow the range
+        beq .list
+        jmp synerr
+.list   ldx txttab
 .line   ldd 0,x
         beq .end
         ldd 2,x
@@ -567,11 +610,11 @@ st_list ldx #0
 ; listtxt: print the tokenized text at X up to its zero, keywords spelled out.
 ; Clobbers A, B, X, u1.
         code
-listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
+listtxt clr u1              ; bit 0 in quotes, bit 1 after REM, bit 2 in DATA
 .l      ldaa 0,x
         beq .r
         inx
-        tst u1
+        ldab u1
         bne .raw
         cmpa #'"'
         bne .nq
@@ -581,18 +624,27 @@ listtxt clr u1              ; bit 0 in quotes, bit 1 after REM
         bpl .out
         cmpa #tok_last
         bhi .out
-        cmpa #tok_rem
-        bne .kw
         ldab #2
-        stab u1
+        cmpa #tok_rem
+        beq .mode
+        ldab #4
+        cmpa #tok_data
+        bne .kw
+.mode   stab u1
 .kw     pshx
         bsr putkw
         pulx
         bra .l
-.raw    cmpa #'"'
+.raw    bitb #2             ; REM: the rest of the line as it is
         bne .out
-        ldab u1
-        cmpb #1
+        cmpa #'"'
+        bne .col
+        eorb #1             ; a quote opens or closes a string
+        stab u1
+        bra .out
+.col    cmpa #':'           ; a colon outside quotes ends DATA
+        bne .out
+        cmpb #4
         bne .out
         clr u1
 .out    jsr outch

@@ -1,4 +1,7 @@
-; Start-up, the command loop, the run loop, errors and the statements.
+; Start-up, the command loop, the run loop, errors and the statements. The statement handlers
+; (st_*) are entered from dostmt with chrget done past their keyword (A = the next character,
+; its flags); they leave txtptr at the end of their statement and clobber A, B, X and the
+; scratch words.
 
 ; start: the reset handler's work. A cold start (RAM not yet marked by `warm`) finds the top of
 ; RAM, clears the screen and shows the banner and the free memory; a warm start (the reset
@@ -6,11 +9,12 @@
         code
 start   lds #stktop
         clr io_kstat
+        clr io_key
         clr keyflg
         ldx warm
         cpx #$A55A
         beq warmst
-        ldx #ctlbase        ; probe RAM a page at a time
+cold    ldx #ctlbase        ; probe RAM a page at a time
 .pr     ldaa #$55
         staa 0,x
         cmpa 0,x
@@ -46,7 +50,9 @@ start   lds #stktop
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
         clr io_kstat
+        clr io_key
         clr keyflg
+        clr tpdir
         jsr clrscr
         jmp ready
 
@@ -71,7 +77,12 @@ main    lds #stktop
         cli
         jsr getline
         bcs ready           ; Esc: back to the prompt
+        if basic8
+        jsr mon_ticks       ; the monitor counts the frames
+        ldd 0,x
+        else
         ldd tick            ; the typing's timing stirs the random numbers
+        endc
         jsr fp_rnd_seed_from_d
         jsr crunch
         ldx #buf-1
@@ -98,14 +109,13 @@ direct  ldx #$FFFF
         stx txtptr
         stx stmptr
         jsr chrget
+        beq .e              ; an empty statement: the run loop passes over it
         jsr dostmt
-        jmp newstt
+.e      jmp newstt
 
-; resetrun: empty the control stack and the temporaries, back to direct mode.
-; Clobbers X.
-resetrun ldx #ctlbase
-        stx ctlsp
-        ldx #tempst
+; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
+; inside the loops and subroutines a break left. Clobbers X.
+resetrun ldx #tempst
         stx tmpidx
         ldx #$FFFF
         stx curlin
@@ -134,8 +144,8 @@ clearv  ldx #0
 ; newstt: run statements from txtptr (on the ':' or the zero ending the last one) until the
 ; end of the direct line or of the program. Esc breaks.
         code
-newstt  tst io_kstat
-        bmi .key
+newstt  tst io_key           ; a key not yet taken (see strobe)
+        bne .key
         tst keyflg
         bmi .key
 .go     ldx #tempst
@@ -260,6 +270,8 @@ ulerr   ldab #err_ul
 error   lds #stktop
         ldx #0
         stx oldtxt
+        ldx #ctlbase
+        stx ctlsp
         jsr freshl
         ldaa #'?'
         jsr outch
@@ -331,6 +343,8 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "END OF TAPE"
         db 0
+        asc "NAME TOO LONG"
+        db 0
 
 ; savecont: remember where the program stopped, for CONT (only when a program line runs).
         code
@@ -378,6 +392,23 @@ st_stop    bra break
         code
 st_cont    ldx oldtxt
         beq .cn
+        ldx ctlsp           ; drop the loops and GOSUBs typed in direct mode since the break
+.drop   cpx #ctlbase
+        beq .go
+        ldab #forsize
+        ldaa 0,x
+        cmpa #frm_for
+        bne .gs
+        ldaa 15,x           ; a FOR's text position
+        bra .where
+.gs     ldab #gosubsize
+        ldaa 3,x            ; a GOSUB's
+.where  cmpa #progbase>>8
+        bcc .go             ; in the program: keep it and what lies under it
+        abx
+        stx ctlsp
+        bra .drop
+.go     ldx oldtxt
         stx txtptr
         ldx oldlin
         stx curlin
@@ -506,7 +537,8 @@ st_on      jsr getbyte
         jmp golin
 .sn     jmp synerr
 
-; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n.
+; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n. IFs may nest on a line, each
+; ELSE going with the nearest IF before it that has none yet.
         code
 st_if      jsr frmevl
         tst valtyp
@@ -531,7 +563,8 @@ st_if      jsr frmevl
         jmp dostmt
 .line   jsr linget
         jmp golin
-.false  ldx txtptr          ; look for ELSE on the rest of the line
+.false  clrb                ; look for this IF's ELSE on the rest of the line: an ELSE
+        ldx txtptr          ; belongs to the nearest IF before it that has none yet
 .f      ldaa 0,x
         beq .none
         inx
@@ -539,9 +572,17 @@ st_if      jsr frmevl
         beq .q
         cmpa #tok_rem
         beq .none
-        cmpa #tok_else
+        cmpa #tok_if
+        bne .e
+        incb
+        bra .f
+.e      cmpa #tok_else
         bne .f
-        dex
+        tstb
+        beq .mine
+        decb
+        bra .f
+.mine   dex
         stx txtptr
         jsr chrget
         bra .true
@@ -581,7 +622,11 @@ assign  tst valtyp
         code
 st_for     ldaa #1
         staa crflag
-        jsr ptrget
+        jsr ptrname         ; a simple variable: an array element is refused
+        cmpa #'('
+        bne .simple
+        jmp synerr
+.simple jsr simvar
         clr crflag
         tst valtyp
         beq *+5
@@ -859,10 +904,14 @@ st_print   beq .nl
         bcc .z
         bra .zone
 .at     jsr chrget
+        if basic8
+        jmp fcerr           ; no cursor shadow in the 8 KB configuration
+        endc
         jsr getint
         cmpa #4
         bcc .fc
         std cursor
+        clr wrapped
         jsr chrgot
         beq .r0
         cmpa #','
@@ -894,7 +943,7 @@ st_print   beq .nl
 .sl     jsr outspc
         decb
         bne .sl
-        bra .next
+        jmp .next
 
 ; outdsc: print the string described at X. Clobbers A, B, X.
         code
@@ -917,7 +966,12 @@ st_input   ldx curlin
         inx
         bne .run
         jmp iderr
-.run    cmpa #'"'
+.run    ldx txtptr
+        stx inpst           ; REDO starts the statement over, prompt included
+        tsx
+        stx inpsp           ; with this stack
+inpagn  jsr chrgot
+        cmpa #'"'
         bne .np
         jsr strlit
         ldx strdsc
@@ -925,11 +979,7 @@ st_input   ldx curlin
         jsr outdsc
         ldaa #';'
         jsr synchr
-.np     ldx txtptr
-        stx inpst
-        tsx
-        stx inpsp           ; the stack to come back to for REDO
-inpask  jsr outinl
+.np     jsr outinl
         asc "? "
         db 0
         clr rdflag
@@ -961,7 +1011,7 @@ redo    ldx inpsp
         db 0
         ldx inpst
         stx txtptr
-        bra inpask
+        jmp inpagn
 
 ; READ v[, v...]: the next values from the DATA statements.
         code
@@ -1018,9 +1068,9 @@ getvals clr itemct          ; items taken
         bne .str
         ldx txtptr
         jsr fp_from_string
-        bcs .bad
+        bcs .none
         stx txtptr
-        jsr chrgot
+.end    jsr chrgot
         beq .nok
         cmpa #','
         bne .bad
@@ -1060,6 +1110,7 @@ getvals clr itemct          ; items taken
         jsr chrget
         jmp .var
 .r      rts
+.none   bra .end            ; an empty item reads as 0 (FAC is 0)
 .bad    tst rdflag
         beq .redo
         ldx datlin

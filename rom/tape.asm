@@ -2,7 +2,9 @@
 ; characters, spaces left out), $0D, then the program: its length (2 bytes, high first), its
 ; bytes as they are in memory, and a check (the 16-bit sum of the length and program bytes).
 
-; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated).
+; tpgetnm: read the optional name after CSAVE / CLOAD into tpname (zero-terminated), spaces
+; left out. Errors: NAME TOO LONG beyond 5 characters (a name is never cut: two names would
+; become one).
         code
 tpgetnm clr tpname
         jsr chrgot
@@ -27,13 +29,15 @@ tpgetnm clr tpname
         beq .l
         ldx t1
         cpx #tpname+5
-        beq .r
+        beq .long
         staa 0,x
         clr 1,x
         inx
         stx t1
         bra .l
 .r      rts
+.long   ldab #err_nl        ; a name the tape cannot hold whole is refused, not cut
+        jmp error
 
 ; tpout: record the byte in A and add it to tpsum. Keeps A, B, X.
 tpout   staa io_tape
@@ -104,10 +108,18 @@ tpin    jsr escchk
         rts
 .brk    ldx #0
         stx oldtxt
-        jmp break_list
+        tst tpdir           ; Esc while loading in the program's place: drop the half
+        beq .b
+        clr tpdir
+        jsr newprg
+.b      jmp break_list
 
 ; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
-; load and check it. Messages: ?TAPE CHECK ERROR, ?END OF TAPE (no recording follows).
+; load and check it. Recordings that are no BASIC program (a memory dump from the monitor)
+; are passed over with "SKIPPING name (NOT BASIC)". Messages: ?TAPE CHECK ERROR, ?END OF TAPE
+; (no recording follows). The recording is loaded into free memory when it fits and only then
+; moved into place, so a bad check or an Esc keeps the program that was there (and, when there
+; was room enough, the variables).
         code
 st_cload jsr tpgetnm
 .seek   clr t2              ; zeros in a row (counted to 8 and more)
@@ -120,7 +132,8 @@ st_cload jsr tpgetnm
         inx
         stx t3
         cpx #600
-        bcc .eot
+        bcs *+5
+        jmp .eot
         ldab t2
         cmpb #8
         bcc .s
@@ -139,12 +152,16 @@ st_cload jsr tpgetnm
         cmpa #$0D
         beq .nme
         cpx #tpfound+5
-        beq .nm
+        beq .seek           ; too long for a name: not a header
         staa 0,x
         inx
         bra .nm
 .nme    clr 0,x
-        ldx #tpname         ; the one asked for?
+        bsr tpin            ; a program's length starts below $80; other kinds of recording
+        staa tptype         ; (the monitor's memory dumps, $CD) start with their type
+        bpl .prog
+        jmp .other
+.prog   ldx #tpname         ; the one asked for?
         tst 0,x
         beq .take
         ldab #0
@@ -165,14 +182,34 @@ st_cload jsr tpgetnm
         ldx #tpfound
         jsr outstr
         jsr crlf
-        jsr tpin2           ; pass over the data and its check
-        ldx t0
+        ldaa tptype         ; pass over the data and its check
+        staa t0
+        jsr tpin
+        staa t0+1
+.pass   ldx t0
         inx
         inx
 .sk     jsr tpin
         dex
         bne .sk
         jmp .seek
+.other  jsr outinl          ; not a program: say so and pass over it
+        asc "SKIPPING "
+        db 0
+        ldx #tpfound
+        jsr outstr
+        jsr outinl
+        asc " (NOT BASIC)"
+        db 13
+        db 0
+        ldaa tptype
+        cmpa #$CD           ; a memory dump: start, length, header check, data, data check
+        beq .mem
+        jmp .seek           ; unknown: look for the next header
+.mem    jsr tpin2
+        jsr tpin2           ; the length
+        jsr tpin
+        bra .pass
 .eot    ldab #err_te
         jmp error
 .take   jsr outinl
@@ -181,18 +218,48 @@ st_cload jsr tpgetnm
         ldx #tpfound
         jsr outstr
         jsr crlf
-        jsr newprg
-        ldx #0
-        stx tpsum
-        bsr tpin2
-        subd #2
-        bcs .bad
+        ldab tptype         ; the length, its high byte already read, counts in the check
+        clra
+        std tpsum
+        stab t0
+        jsr tpin
+        staa t0+1
         ldd t0
-        addd txttab
+        std tplen
+        subd #2
+        bcc *+5
+        jmp .bad
+        ldd txttab          ; a program that cannot fit at all is refused before anything
+        addd tplen          ; in memory is touched
+        bcc *+5
+        jmp .om
+        subd memsiz
+        bcs *+5
+        jmp .om
+        ldd strend          ; load into free memory when it fits, so that a bad recording
+        addd tplen          ; or an Esc leaves the program in memory as it was
+        bcs .v
+        subd fretop
+        bcs .at
+.v      jsr clearv          ; or where the variables were
+        ldd vartab
+        addd tplen
+        bcs .p
+        subd memsiz
+        bcs .atv
+.p      jsr newprg          ; or in the program's place
+        ldd txttab
+        addd tplen
         bcs .om
         subd memsiz
         bcc .om
+        inc tpdir
         ldx txttab
+        bra .go
+.atv    ldx vartab
+        bra .go
+.at     ldx strend
+.go     stx tpstart
         stx t1
 .ld     ldx t0
         beq .chk
@@ -214,16 +281,27 @@ st_cload jsr tpgetnm
         dex
         ldd 0,x
         bne .bad
-        ldd t1
+        clr tpdir
+        ldx tpstart         ; into place
+        stx mvsrc
+        ldx txttab
+        stx mvdst
+        ldd tplen
+        std mvcnt
+        jsr movedn
+        ldd txttab
+        addd tplen
         std vartab
         ldx txttab
         jsr relink
         jmp clearv
-.bad    jsr newprg
+.bad    tst tpdir
+        beq .kept
+        jsr newprg          ; a half-loaded program is dropped
+.kept   clr tpdir
         ldab #err_tc
         jmp error
-.om     jsr newprg
-        jmp omerr
+.om     jmp omerr
 
 ; tpin2: read a 2-byte number (high first) into t0 and D. Clobbers A, B.
 tpin2   jsr tpin

@@ -49,7 +49,8 @@ struct HostKey {
     bool control = false; // Qt's Control modifier (either Ctrl key)
     bool alt = false;
     bool keypad = false;
-    uint32_t text = 0; // the first character the key prints (Unicode), 0 for none
+    bool auto_repeat = false; // a key held down, repeated by the window system
+    uint32_t text = 0;        // the first character the key prints (Unicode), 0 for none
 };
 
 struct ModifierTracker {

@@ -64,6 +64,37 @@ TEST(BasicEditor, LongLinesWrapAndTheScreenScrolls) {
     EXPECT_EQ(r.cursor(), 15 * 64);
 }
 
+// A line of exactly 64 characters ends with one line break, also on the last screen line
+// (where the terminal scrolls as the 64th character lands) and when typed.
+TEST(BasicEditor, AFullLineIsFollowedByOneLineBreak) {
+    BasicRig r;
+    const std::string full(64, 'X');
+    ASSERT_TRUE(r.enter("CLS:PRINT \"" + full + "\":PRINT \"NEXT\""));
+    EXPECT_EQ(r.line(0), full) << r.dump();
+    EXPECT_EQ(r.line(1), "NEXT");
+    EXPECT_EQ(r.line(2), "READY");
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(r.enter("PRINT \"" + full + "\""));
+    EXPECT_EQ(r.line(12), "XXXXXXX\"") << r.dump(); // the typed line's second half
+    EXPECT_EQ(r.line(13), full);
+    EXPECT_EQ(r.line(14), "READY");
+    EXPECT_EQ(r.cursor(), 15 * 64);
+    // Typed: 64 characters, then Return.
+    ASSERT_TRUE(r.enter("CLS"));
+    std::string line = "10 REM " + std::string(57, 'Y');
+    ASSERT_TRUE(r.enter(line));
+    EXPECT_EQ(r.line(1), line) << r.dump();
+    ASSERT_TRUE(r.enter("LIST"));
+    EXPECT_EQ(r.line(2), "LIST") << r.dump();
+    EXPECT_EQ(r.line(3), line);
+    EXPECT_EQ(r.line(4), "READY");
+}
+
+TEST(BasicEditor, EmptyStatementsInADirectLine) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("::CLS::PRINT 1::"));
+    EXPECT_EQ(r.text(), " 1\nREADY\n") << r.dump();
+}
+
 TEST(BasicEditor, LowerCaseMeansUpperCaseOutsideStrings) {
     BasicRig r;
     ASSERT_TRUE(r.enter("print \"ab\";:PrInT 5"));
@@ -81,6 +112,26 @@ TEST(BasicProgramStore, LinesKeptInOrderReplacedAndDeleted) {
     EXPECT_EQ(r.text(), "10 PRINT \"A\"\n20 PRINT \"BB\"\n40 PRINT \"D\"\nREADY\n") << r.dump();
 }
 
+// With memory full, a longer replacement of a line is refused before anything moves: the
+// program stays whole, the old line included.
+TEST(BasicProgramStore, AReplacementThatDoesNotFitChangesNothing) {
+    BasicRig r;
+    const std::string xs(50, 'X');
+    std::string program;
+    for (int n = 10; n <= 2640; n += 10) program += std::to_string(n) + " REM " + xs + "\n";
+    ASSERT_TRUE(r.enter(program));
+    ASSERT_TRUE(r.enter("CLS:PRINT FRE(0)"));
+    ASSERT_EQ(r.line(0), " 53") << r.dump();
+    ASSERT_TRUE(r.enter("CLS\n10 REM " + std::string(110, 'Y')));
+    EXPECT_EQ(r.line(3), "?OUT OF MEMORY") << r.dump();
+    ASSERT_TRUE(r.enter("CLS:LIST -30:PRINT FRE(0)"));
+    EXPECT_EQ(r.text(), "10 REM " + xs + "\n20 REM " + xs + "\n30 REM " + xs + "\n 53\nREADY\n")
+        << r.dump();
+    // A shorter replacement still fits.
+    ASSERT_TRUE(r.enter("CLS\n20 REM SHORT\nCLS:LIST 10-30"));
+    EXPECT_EQ(r.text(), "10 REM " + xs + "\n20 REM SHORT\n30 REM " + xs + "\nREADY\n") << r.dump();
+}
+
 TEST(BasicProgramStore, ListRanges) {
     struct Case {
         const char* command;
@@ -88,6 +139,7 @@ TEST(BasicProgramStore, ListRanges) {
     } cases[] = {
         {"LIST", "100 200 300 "},  {"LIST 200", "200 "},      {"LIST 150-300", "200 300 "},
         {"LIST -200", "100 200 "}, {"LIST 200-", "200 300 "}, {"LIST 400", ""},
+        {"LIST ,20", "?SYN"},
     };
     BasicRig r;
     ASSERT_TRUE(r.enter("100 REM A\n200 REM B\n300 REM C"));
@@ -106,6 +158,8 @@ TEST(BasicProgramStore, KeywordsAreListedBackAsTyped) {
     EXPECT_EQ(r.line(0), "10 FORI=1TO9STEP2:PRINTI;\"for\":NEXT") << r.dump();
     EXPECT_EQ(r.line(1), "20 REM print \"x\"");
     EXPECT_EQ(r.line(2), "30 PRINT LEFT$(A$,2)");
+    ASSERT_TRUE(r.enter("40 DATA to,\"a:b\",For:rem x\nCLS:LIST 40"));
+    EXPECT_EQ(r.line(0), "40 DATA to,\"a:b\",For:REM x") << r.dump();
 }
 
 } // namespace

@@ -41,6 +41,32 @@ TEST(BasicRun, EscBreaksAndContGoesOn) {
     EXPECT_EQ(r.line(2), "?CAN'T CONTINUE") << r.dump();
 }
 
+// A break keeps the FOR and GOSUB frames: CONT goes on inside the loop or the subroutine,
+// also after direct statements (a FOR typed in direct mode is dropped by CONT).
+TEST(BasicRun, ContGoesOnInsideLoopsAndSubroutines) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 FOR I=1 TO 3\n20 PRINT \"I=\";I:STOP\n30 NEXT\n40 GOSUB 100:PRINT "
+                        "\"BACK\":END\n100 PRINT \"IN SUB\":STOP\n110 RETURN\nCLS:RUN"));
+    ASSERT_TRUE(r.enter("PRINT I*10\nFOR K=1 TO 2\nCONT"));
+    EXPECT_EQ(r.text(), "I= 1\nBREAK IN 20\nREADY\nPRINT I*10\n 10\nREADY\nFOR K=1 TO 2\n"
+                        "READY\nCONT\nI= 2\nBREAK IN 20\nREADY\n")
+        << r.dump();
+    ASSERT_TRUE(r.enter("CLS:CONT\nCONT\nCONT"));
+    EXPECT_EQ(r.text(), "I= 3\nBREAK IN 20\nREADY\nCONT\nIN SUB\nBREAK IN 100\nREADY\nCONT\n"
+                        "BACK\nREADY\n")
+        << r.dump();
+}
+
+TEST(BasicRun, EscInsideAForLoopAndCont) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 FOR I=1 TO 3000:A=A+1:NEXT:PRINT \"DONE\";A"));
+    ASSERT_TRUE(r.send("CLS:RUN\n"));
+    ASSERT_TRUE(press_esc_while_running(r, 300000));
+    EXPECT_EQ(r.line(0), "BREAK IN 10") << r.dump();
+    ASSERT_TRUE(r.enter("CONT"));
+    EXPECT_EQ(r.line(3), "DONE 3000") << r.dump();
+}
+
 TEST(BasicRun, StopAndEnd) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 PRINT \"A\":STOP:PRINT \"B\":END:PRINT \"C\"\nCLS:RUN"));
@@ -63,6 +89,32 @@ TEST(BasicRun, EscStopsAList) {
     EXPECT_FALSE(r.shows("300 REM"));
 }
 
+// Every strobe of the output clears the key flag: an Esc pressed at any moment of a busy
+// output, even between the firmware's look at the flag and its strobe, still stops the LIST.
+TEST(BasicRun, EscIsNeverLostWhileTheScreenIsWritten) {
+    std::string program;
+    for (int i = 1; i <= 60; ++i) program += std::to_string(i) + " PRINT\n";
+    for (int offset = 0; offset < 120; offset += 3) {
+        BasicRig r;
+        ASSERT_TRUE(r.enter(program));
+        ASSERT_TRUE(r.send("LIST\n"));
+        ASSERT_TRUE(press_esc_while_running(r, 20000 + static_cast<uint64_t>(offset)));
+        EXPECT_EQ(r.line(13), "BREAK") << "Esc after " << 20000 + offset << " cycles\n" << r.dump();
+    }
+}
+
+// INKEY$ never hands Esc to the program: a polling loop is always stopped by it.
+TEST(BasicRun, EscStopsAnInkeyLoopWhenever) {
+    for (int offset = 0; offset < 200; offset += 7) {
+        BasicRig r;
+        ASSERT_TRUE(r.enter("10 K$=INKEY$:IF K$=\"\" THEN 10\n20 PRINT ASC(K$)"));
+        ASSERT_TRUE(r.send("CLS:RUN\n"));
+        ASSERT_TRUE(press_esc_while_running(r, 20000 + static_cast<uint64_t>(offset)));
+        EXPECT_EQ(r.line(0), "BREAK IN 10") << "Esc after " << 20000 + offset << " cycles\n"
+                                            << r.dump();
+    }
+}
+
 TEST(BasicInput, TypedAnswers) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 INPUT \"NAME\";N$,A\n20 INPUT B\n30 PRINT N$;A+B"));
@@ -74,6 +126,25 @@ TEST(BasicInput, TypedAnswers) {
     EXPECT_EQ(r.text(), "NAME? bob\n?? 5\n? X\n?REDO FROM START\n? 7,8\n?EXTRA IGNORED\n"
                         "bob 12\nREADY\n")
         << r.dump();
+}
+
+// An empty answer or field is 0 for a number (and "" for a string).
+TEST(BasicInput, EmptyAnswersAreZero) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 A=5:INPUT A:PRINT A\n20 INPUT B,C:PRINT B;C"));
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    ASSERT_TRUE(r.enter(""));
+    ASSERT_TRUE(r.enter(",2"));
+    EXPECT_EQ(r.text(), "?\n 0\n? ,2\n 0  2\nREADY\n") << r.dump();
+}
+
+TEST(BasicInput, RedoAsksWithThePromptAgain) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 INPUT \"AGAIN\";C\n20 PRINT C"));
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    ASSERT_TRUE(r.enter("XYZ"));
+    ASSERT_TRUE(r.enter("7"));
+    EXPECT_EQ(r.text(), "AGAIN? XYZ\n?REDO FROM START\nAGAIN? 7\n 7\nREADY\n") << r.dump();
 }
 
 TEST(BasicInput, EscWhileWaitingBreaksAndContAsksAgain) {

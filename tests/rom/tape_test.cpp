@@ -34,6 +34,18 @@ TEST(BasicTape, CsaveWritesTheHeaderTheProgramItsLengthAndCheck) {
     EXPECT_EQ(tape_file_list(r.tape), std::vector<std::string>{"0000 : HELLO"});
 }
 
+// The tape keeps 5 characters of a name: a longer one is refused rather than cut, since
+// PROGRAM1 and PROGRAM2 would both become PROGR.
+TEST(BasicTape, NamesLongerThanTheTapeHoldsAreRefused) {
+    BasicRig r;
+    r.blank_tape();
+    ASSERT_TRUE(r.enter("10 PRINT \"ONE\"\nCLS:CSAVE \"PROGRAM1\""));
+    EXPECT_EQ(r.line(0), "?NAME TOO LONG") << r.dump();
+    EXPECT_EQ(r.tape.length, 0u);
+    ASSERT_TRUE(r.enter("CLS:CLOAD \"PROG 2X\""));
+    EXPECT_EQ(r.line(0), "?NAME TOO LONG") << r.dump();
+}
+
 TEST(BasicTape, SavedRewoundAndLoadedIsIdentical) {
     BasicRig r;
     r.blank_tape();
@@ -65,14 +77,102 @@ TEST(BasicTape, EndOfTapeAndBadCheckAreReported) {
     EXPECT_EQ(r.line(0), "SKIPPING A") << r.dump();
     EXPECT_EQ(r.line(1), "?END OF TAPE");
     EXPECT_TRUE(r.shows("10 PRINT") == false);
-    // A damaged byte: the check fails, and no half-loaded program is left.
+    // A damaged byte: the check fails, and the program in memory is kept as it was.
     r.tape.data[52] ^= 0x40;
     tape_set_position(r.tape, 0);
-    ASSERT_TRUE(r.enter("CLS:CLOAD \"A\":LIST"));
+    ASSERT_TRUE(r.enter("NEW\n10 REM OLD\nA=7\nCLS:CLOAD \"A\""));
     EXPECT_EQ(r.line(0), "FOUND A") << r.dump();
     EXPECT_EQ(r.line(1), "?TAPE CHECK ERROR");
+    ASSERT_TRUE(r.enter("CLS:LIST:PRINT A"));
+    EXPECT_EQ(r.text(), "10 REM OLD\n 7\nREADY\n") << r.dump();
+}
+
+// Esc in the middle of a load keeps the program that was in memory too.
+TEST(BasicTape, EscDuringALoadKeepsTheProgram) {
+    BasicRig r;
+    r.blank_tape();
+    std::string big;
+    for (int i = 1; i <= 200; ++i) big += std::to_string(i) + " REM " + std::string(40, 'Z') + "\n";
+    ASSERT_TRUE(r.enter(big + "CSAVE \"BIG\"\nNEW\n10 REM OLD"));
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.send("CLS:CLOAD\n"));
+    r.run_for(200000);
+    ASSERT_NE(r.m.regs.pc, BasicRig::key_loop) << r.dump();
+    ASSERT_GT(r.tape.position, 100u) << "the load has begun";
+    r.m.io_page[6] = 0x1B;
+    r.m.io_page[7] = 0x80;
+    ASSERT_TRUE(r.run_to_key());
     ASSERT_TRUE(r.enter("CLS:LIST"));
-    EXPECT_EQ(r.line(0), "READY") << r.dump();
+    EXPECT_EQ(r.text(), "10 REM OLD\nREADY\n") << r.dump();
+}
+
+// A memory dump recorded by the monitor (type $CD after the header) is no program: CLOAD
+// says so, passes over it whole and finds the program after it.
+TEST(BasicTape, MonitorDumpsArePassedOver) {
+    BasicRig r;
+    r.blank_tape();
+    auto put = [&](int b) { tape_write_byte(r.tape, r.settings, static_cast<uint8_t>(b)); };
+    for (int i = 0; i < 40; ++i) put(0);
+    for (char c : std::string("TZDUMP\r")) put(c);
+    put(0xCD);
+    put(0x40);
+    put(0x00); // start
+    put(0x00);
+    put(0x30); // length: 48 bytes, among them a fake header
+    put((0xCD + 0x40 + 0x30) & 0xFF);
+    for (int i = 0; i < 40; ++i) put(0);
+    for (char c : std::string("TZFAKE")) put(c);
+    put(0);
+    put(0);
+    put(0);
+    put(0); // data check (not looked at)
+    ASSERT_TRUE(r.enter("10 PRINT \"PROG\"\nCSAVE \"PROG\"\nNEW"));
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD\nRUN"));
+    EXPECT_EQ(r.text(), "SKIPPING DUMP (NOT BASIC)\nFOUND PROG\nREADY\nRUN\nPROG\nREADY\n")
+        << r.dump();
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD \"DUMP\""));
+    EXPECT_EQ(r.line(0), "SKIPPING DUMP (NOT BASIC)") << r.dump();
+    EXPECT_EQ(r.line(1), "SKIPPING PROG");
+    EXPECT_EQ(r.line(2), "?END OF TAPE");
+}
+
+// A program too large to be loaded beside the one in memory is loaded in its place.
+TEST(BasicTape, ALargeProgramLoadsInPlace) {
+    BasicRig r;
+    r.blank_tape();
+    std::string big;
+    for (int i = 1; i <= 200; ++i) big += std::to_string(i) + " REM " + std::string(40, 'Z') + "\n";
+    ASSERT_TRUE(r.enter(big + "CSAVE \"BIG\""));
+    std::vector<uint8_t> program(r.m.ram + 0x0501, r.m.ram + r.word(0x06));
+    ASSERT_GT(program.size(), 9000u);
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("CLS:CLOAD:LIST 200"));
+    EXPECT_EQ(r.line(0), "FOUND BIG") << r.dump();
+    EXPECT_EQ(r.line(1), "200 REM " + std::string(40, 'Z'));
+    EXPECT_EQ(std::vector<uint8_t>(r.m.ram + 0x0501, r.m.ram + r.word(0x06)), program);
+}
+
+// A recording that cannot fit in this machine is refused before the program in memory is
+// touched (its length comes first).
+TEST(BasicTape, AProgramTooLargeForTheMachineIsRefused) {
+    BasicRig big(1); // 32 KB
+    big.blank_tape();
+    std::string lines;
+    for (int i = 1; i <= 300; ++i)
+        lines += std::to_string(i) + " REM " + std::string(60, 'H') + "\n";
+    ASSERT_TRUE(big.enter(lines + "CSAVE \"HUGE\""));
+    BasicRig r; // 16 KB
+    r.blank_tape();
+    for (size_t i = 0; i < big.tape.length; ++i)
+        tape_write_byte(r.tape, r.settings, big.tape.data[i]);
+    tape_set_position(r.tape, 0);
+    ASSERT_TRUE(r.enter("10 PRINT \"MINE\"\nCLS:CLOAD \"HUGE\""));
+    EXPECT_EQ(r.line(0), "FOUND HUGE") << r.dump();
+    EXPECT_EQ(r.line(1), "?OUT OF MEMORY");
+    ASSERT_TRUE(r.enter("CLS:LIST"));
+    EXPECT_EQ(r.text(), "10 PRINT \"MINE\"\nREADY\n") << r.dump();
 }
 
 TEST(BasicTape, EscAbortsASearch) {

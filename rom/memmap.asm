@@ -1,0 +1,134 @@
+; The interpreter's memory map, I/O addresses, frame layouts, error numbers and tokens: what
+; every part of the BASIC shares. It generates no code, so a differently laid-out image (the
+; 8 KB BASIC beside the monitor) can include it with the same parts. Page 0 stays clear of
+; $00D4-$00EF, which the monitor of the 8 KB configuration keeps for itself.
+
+; --- Zero page ---------------------------------------------------------------------------------
+txtptr  = $00   ; current position in the text being run (points at the current character)
+curlin  = $02   ; line being run, $FFFF in direct mode
+txttab  = $04   ; first program line
+vartab  = $06   ; simple variables (just after the program's end marker)
+arytab  = $08   ; arrays
+strend  = $0A   ; end of arrays: first free byte
+fretop  = $0C   ; lowest byte used by strings
+memsiz  = $0E   ; top of RAM (first address above it)
+ctlsp   = $10   ; control stack pointer (lowest byte of the top frame)
+datptr  = $12   ; READ position (like txtptr)
+datlin  = $14   ; line of the DATA being read
+oldlin  = $16   ; CONT: line
+oldtxt  = $18   ; CONT: text position, 0 when CONT is not possible
+tmpidx  = $1A   ; next free temporary string descriptor
+valtyp  = $1C   ; type of the last value: 0 number, $FF string
+crflag  = $1D   ; nonzero: ptrget creates missing simple variables
+strdsc  = $1E   ; the last string value's descriptor address
+varnam  = $20   ; name being looked up (second byte bit 7: string; first byte bit 7: FN)
+varptr  = $22   ; address of a variable's value
+forptr  = $24   ; control stack frame being worked on
+t0      = $26   ; scratch words, short-lived (routines say which they clobber)
+t1      = $28
+t2      = $2A
+t3      = $2C
+t4      = $2E
+tick    = $30   ; incremented by every IRQ (frame event)
+dimflg  = $32   ; nonzero while DIM creates arrays
+opid    = $33   ; operator being taken by the evaluator
+opprec  = $34   ; its precedence
+lineno  = $35   ; line number parsed by linget
+mvsrc   = $37   ; block moves: source, destination, count
+mvdst   = $39
+mvcnt   = $3B
+contmd  = $3D   ; CONT: 0 resume at a statement end, 1 restart the statement
+stmptr  = $3E   ; start of the statement being run (for CONT after a break in INPUT)
+
+; $0040-$008F belongs to the floating-point package.
+
+salen   = $90   ; string allocation: length, block size, new block
+sasz    = $91
+sanew   = $93
+gcdone  = $95
+gcscan  = $96   ; garbage collector pointers
+gcdst   = $98
+gcend   = $9A
+listlo  = $9C   ; LIST range
+listhi  = $9E
+inflag  = $A0   ; tokenizer state: bit 0 in quotes, bit 1 REM, bit 2 DATA
+crsrc   = $A1   ; tokenizer read pointer
+crdst   = $A3   ; tokenizer write pointer
+kwptr   = $A5   ; keyword table pointer
+kwtok   = $A7   ; token number being tried
+savtxt  = $A8   ; saved txtptr (INPUT, READ, FN)
+rdflag  = $AA   ; 0 INPUT, 1 READ
+inpst   = $AB   ; INPUT: statement text position to restart from
+u0      = $AD   ; more scratch words for routines that call the ones using t0-t4
+u1      = $AF
+u2      = $B1
+u3      = $B3
+tpsum   = $B5   ; tape check sum
+tpname  = $B7   ; tape: requested name (6 bytes, zero-terminated)
+tpfound = $BE   ; tape: name found on tape (6 bytes)
+mula    = $C6   ; umul16 scratch
+mulr    = $C8
+gctmp   = $CA   ; collector scratch
+pgmtxt  = $CC   ; INPUT/READ: program position while items are read
+inpsp   = $CE   ; INPUT: stack pointer to restart from
+itemct  = $D0   ; INPUT/READ: items taken
+wrapped = $BD   ; set after a full line, see outch
+tptype  = $D1   ; tape: the byte after a recording's header
+keybuf  = $D2   ; a key latched by the output routine, and its flag (bit 7)
+keyflg  = $D3
+warm    = $C4   ; $A55A once the machine has been started: a reset is then a warm start
+tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
+tpstart = $F1   ; CLOAD: where the recording is loaded, and its length
+tplen   = $F3
+usrvec  = $FA   ; USR: address of the machine-code routine (FAC in, FAC out)
+cursor  = $FC   ; cursor shadow (fixed by the hardware)
+
+; --- RAM areas ---------------------------------------------------------------------------------
+buf     = $0100 ; line buffer, 128 characters and a zero
+maxline = 128
+tempst  = $0181 ; 10 temporary descriptors of 3 bytes
+tempend = $019F
+stklim  = $01E0 ; the evaluator refuses to go deeper (calls and the FP package need room)
+stktop  = $02FF ; initial stack pointer
+ctllim  = $0300 ; control stack bottom
+ctlbase = $0500 ; control stack empty
+progbase = $0501 ; first program line ($0500 holds a zero)
+
+; --- I/O ---------------------------------------------------------------------------------------
+io_char  = $8004 ; character to display
+io_ctl   = $8005 ; output strobe: $3C then $34
+io_key   = $8006 ; key code
+io_kstat = $8007 ; bit 7: a key is waiting
+io_tstat = $8008 ; tape status
+io_tape  = $8009 ; tape data
+
+; --- Control stack frames ----------------------------------------------------------------------
+frm_for   = 1   ; type, var(2), step(5), limit(5), line(2), text(2)
+frm_gosub = 2   ; type, line(2), text(2)
+forsize   = 17
+gosubsize = 5
+
+; --- Error numbers (index into errtab) ---------------------------------------------------------
+err_nf  = 0     ; NEXT WITHOUT FOR
+err_sn  = 1     ; SYNTAX ERROR
+err_rg  = 2     ; RETURN WITHOUT GOSUB
+err_od  = 3     ; OUT OF DATA
+err_fc  = 4     ; ILLEGAL QUANTITY
+err_ov  = 5     ; OVERFLOW ERROR
+err_om  = 6     ; OUT OF MEMORY
+err_ul  = 7     ; UNDEFINED LINE
+err_bs  = 8     ; BAD SUBSCRIPT
+err_dd  = 9     ; REDIMENSIONED ARRAY
+err_dz  = 10    ; DIVISION BY ZERO
+err_id  = 11    ; ILLEGAL DIRECT
+err_tm  = 12    ; TYPE MISMATCH
+err_os  = 13    ; OUT OF STRING SPACE
+err_ls  = 14    ; STRING TOO LONG
+err_st  = 15    ; FORMULA TOO COMPLEX
+err_cn  = 16    ; CAN'T CONTINUE
+err_uf  = 17    ; UNDEFINED FUNCTION
+err_tc  = 18    ; TAPE CHECK ERROR
+err_te  = 19    ; END OF TAPE
+err_nl  = 20    ; NAME TOO LONG (tape names have at most 5 characters)
+
+        include tokens.asm
