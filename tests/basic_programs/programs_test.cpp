@@ -349,11 +349,7 @@ const ProgramCase cases[] = {
       "                                  *", "                                 *",
       "                            *", "                      *", "              *", "        *",
       "     *", "     *", "         *", "               *"}},
-};
 
-// Programs that the BASIC does not run as the dialect does yet, with the screen they should
-// give; kept ready (disabled) until the firmware is fixed.
-const ProgramCase known_faults[] = {
     {"empty_data_items_read_as_zero",
      R"BAS(
 10 DATA 1,,3
@@ -373,14 +369,6 @@ const ProgramCase known_faults[] = {
      "",
      {"?SYNTAX ERROR IN 20"}},
 
-    {"a_lone_point_is_zero",
-     R"BAS(
-10 A=5:PRINT "A=";A.;.;.E2
-20 X=.:PRINT X;2*.
-)BAS",
-     "",
-     {"A= 5  0  0  0", " 0  0"}},
-
     {"redo_from_start_asks_with_the_prompt_again",
      R"BAS(
 10 INPUT "AGAIN";C
@@ -396,6 +384,18 @@ const ProgramCase known_faults[] = {
 )BAS",
      "",
      {"0123456789012345678901234567890123456789012345678901234567890123", "NEXT"}},
+};
+
+// Programs that the BASIC does not run as the dialect does yet, with the screen they should
+// give; kept ready (disabled) until the firmware is fixed. A lone "." is the number 0.
+const ProgramCase known_faults[] = {
+    {"a_lone_point_is_zero",
+     R"BAS(
+10 A=5:PRINT "A=";A.;.;.E2
+20 X=.:PRINT X;2*.
+)BAS",
+     "",
+     {"A= 5  0  0  0", " 0  0"}},
 };
 
 class Programs : public testing::TestWithParam<ProgramCase> {};

@@ -125,9 +125,8 @@ TEST(Sessions, StopAndEndCanBeContinued) {
     EXPECT_EQ(b.lines_after("PRINT A"), (Lines{" 0"})) << b.dump();
 }
 
-// Breaking inside a FOR loop or a subroutine must keep them, so that CONT can go on there.
-// Kept ready; CONT currently stops with NEXT WITHOUT FOR / RETURN WITHOUT GOSUB.
-TEST(Sessions, DISABLED_ContGoesOnInsideLoopsAndSubroutines) {
+// Breaking inside a FOR loop or a subroutine keeps them, so that CONT goes on there.
+TEST(Sessions, ContGoesOnInsideLoopsAndSubroutines) {
     BasicSession b;
     ASSERT_TRUE(b.type("10 FOR I=1 TO 3\n20 PRINT \"I=\";I:STOP\n30 NEXT\n40 PRINT \"DONE\"\n"
                        "CLS\nRUN\n"));
@@ -144,9 +143,8 @@ TEST(Sessions, DISABLED_ContGoesOnInsideLoopsAndSubroutines) {
 }
 
 // A longer version of a line typed when memory is nearly full is refused (or the old line
-// dropped), and the rest of the program stays as it was. Kept ready; today the line links are
-// left stale and LIST and GOTO skip every other line.
-TEST(Sessions, DISABLED_ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
+// dropped), and the rest of the program stays as it was: LIST and GOTO still find every line.
+TEST(Sessions, ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
     BasicSession b(0);
     const std::string filler = " C=C+1:REM " + std::string(20, 'X');
     int last = 0;
@@ -169,9 +167,9 @@ TEST(Sessions, DISABLED_ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
         << b.dump();
 }
 
-// Esc must break a program that polls INKEY$ in a tight loop, whenever it comes: the key is
-// never handed to the program. Kept ready; today INKEY$ sometimes returns CHR$(27).
-TEST(Sessions, DISABLED_EscBreaksAnInkeyLoopWheneverItIsPressed) {
+// Esc breaks a program that polls INKEY$ in a tight loop, whenever it comes: the key is never
+// handed to the program as CHR$(27).
+TEST(Sessions, EscBreaksAnInkeyLoopWheneverItIsPressed) {
     for (int delay = 0; delay < 20; ++delay) {
         SCOPED_TRACE(delay);
         BasicSession b;
@@ -230,10 +228,9 @@ TEST_F(TapeSession, ProgramsSavedOnATapeFileLoadIntoAnotherMachine) {
     EXPECT_EQ(b.lines_after("RUN"), (Lines{"LINE 1", "LINE 2", "LINE 3"})) << b.dump();
 }
 
-// Two names alike in their first five characters (all a recording keeps) must not load one
-// for the other, and a recording too large for the machine must leave the program in
-// memory. Kept ready; today the names are cut silently and the program is lost.
-TEST_F(TapeSession, DISABLED_NoWrongOrHalfLoads) {
+// Two names alike in their first five characters (all a recording keeps) do not load one for
+// the other, and a recording too large for the machine leaves the program in memory.
+TEST_F(TapeSession, NoWrongOrHalfLoads) {
     const std::string tape = (dir / "names.k7").string();
     {
         BasicSession b;
