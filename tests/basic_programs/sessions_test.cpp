@@ -88,6 +88,33 @@ TEST(Sessions, EscBreaksARunningProgramAndContGoesOn) {
     EXPECT_EQ(b.lines().at(0), "-1 -1") << b.dump();
 }
 
+// Esc stops a program that never ends, whatever the loop is made of.
+TEST(Sessions, EscStopsRunawayLoopsOfEveryKind) {
+    const char* loops[] = {
+        "10 IF 1 THEN 10",
+        "10 ON 1 GOTO 10",
+        "10 FOR I=1 TO 2 STEP 0:NEXT",
+        "10 RESTORE:GOTO 10",
+        "10 X=INT(RND(1)*2):ON X+1 GOTO 10,10",
+        "10 PRINT \"\";:GOTO 10",
+        "10 CLS:GOTO 10",
+        "10 A$=A$+\"X\":IF LEN(A$)>200 THEN A$=\"\"\n20 GOTO 10",
+        "10 GOSUB 20:GOTO 10\n20 RETURN",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        BasicSession b;
+        ASSERT_TRUE(b.send(std::string(loop) + "\nCLS\nRUN\n"));
+        b.run_for(2'000'000);
+        b.press_escape();
+        ASSERT_TRUE(b.run_to_key(5'000'000)) << b.dump();
+        Lines shown = b.lines();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), "READY");
+        EXPECT_EQ(shown[shown.size() - 2].rfind("BREAK IN ", 0), 0u) << b.dump();
+    }
+}
+
 TEST(Sessions, EscStopsAListingAndAnInput) {
     BasicSession b;
     std::string program;
