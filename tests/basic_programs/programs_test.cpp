@@ -336,11 +336,20 @@ const ProgramCase cases[] = {
 )BAS",
      "",
      {" 9 WORDS, 11 VOWELS, LONGEST QUICK", "\"NEVER ODD OR EVEN\" IS A PALINDROME"}},
-};
 
-// Programs that the BASIC does not run as the dialect does yet, with the screen they should
-// give; kept ready (disabled) until the firmware is fixed.
-const ProgramCase known_faults[] = {
+    {"sine_wave_drawn_with_tab",
+     R"BAS(
+10 REM SINE WAVE ON THE SIDE
+20 FOR X=0 TO 6.3 STEP .5
+30 PRINT TAB(INT(20+15*SIN(X)));"*"
+40 NEXT X
+)BAS",
+     "",
+     {"                    *", "                           *", "                                *",
+      "                                  *", "                                 *",
+      "                            *", "                      *", "              *", "        *",
+      "     *", "     *", "         *", "               *"}},
+
     {"empty_data_items_read_as_zero",
      R"BAS(
 10 DATA 1,,3
@@ -375,6 +384,18 @@ const ProgramCase known_faults[] = {
 )BAS",
      "",
      {"0123456789012345678901234567890123456789012345678901234567890123", "NEXT"}},
+};
+
+// Programs that the BASIC does not run as the dialect does yet, with the screen they should
+// give; kept ready (disabled) until the firmware is fixed. A lone "." is the number 0.
+const ProgramCase known_faults[] = {
+    {"a_lone_point_is_zero",
+     R"BAS(
+10 A=5:PRINT "A=";A.;.;.E2
+20 X=.:PRINT X;2*.
+)BAS",
+     "",
+     {"A= 5  0  0  0", " 0  0"}},
 };
 
 class Programs : public testing::TestWithParam<ProgramCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -20,7 +21,7 @@ using Lines = std::vector<std::string>;
 long banner_free_bytes(const BasicSession& b) {
     for (const std::string& l : b.lines()) {
         auto at = l.find(" BYTES FREE");
-        if (at != std::string::npos && at > 0) return std::stol(l.substr(0, at));
+        if (at != std::string::npos && at > 0) return std::strtol(l.c_str(), nullptr, 10);
     }
     return -1;
 }
@@ -87,6 +88,33 @@ TEST(Sessions, EscBreaksARunningProgramAndContGoesOn) {
     EXPECT_EQ(b.lines().at(0), "-1 -1") << b.dump();
 }
 
+// Esc stops a program that never ends, whatever the loop is made of.
+TEST(Sessions, EscStopsRunawayLoopsOfEveryKind) {
+    const char* loops[] = {
+        "10 IF 1 THEN 10",
+        "10 ON 1 GOTO 10",
+        "10 FOR I=1 TO 2 STEP 0:NEXT",
+        "10 RESTORE:GOTO 10",
+        "10 X=INT(RND(1)*2):ON X+1 GOTO 10,10",
+        "10 PRINT \"\";:GOTO 10",
+        "10 CLS:GOTO 10",
+        "10 A$=A$+\"X\":IF LEN(A$)>200 THEN A$=\"\"\n20 GOTO 10",
+        "10 GOSUB 20:GOTO 10\n20 RETURN",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        BasicSession b;
+        ASSERT_TRUE(b.send(std::string(loop) + "\nCLS\nRUN\n"));
+        b.run_for(2'000'000);
+        b.press_escape();
+        ASSERT_TRUE(b.run_to_key(5'000'000)) << b.dump();
+        Lines shown = b.lines();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), "READY");
+        EXPECT_EQ(shown[shown.size() - 2].rfind("BREAK IN ", 0), 0u) << b.dump();
+    }
+}
+
 TEST(Sessions, EscStopsAListingAndAnInput) {
     BasicSession b;
     std::string program;
@@ -124,9 +152,8 @@ TEST(Sessions, StopAndEndCanBeContinued) {
     EXPECT_EQ(b.lines_after("PRINT A"), (Lines{" 0"})) << b.dump();
 }
 
-// Breaking inside a FOR loop or a subroutine must keep them, so that CONT can go on there.
-// Kept ready; CONT currently stops with NEXT WITHOUT FOR / RETURN WITHOUT GOSUB.
-TEST(Sessions, DISABLED_ContGoesOnInsideLoopsAndSubroutines) {
+// Breaking inside a FOR loop or a subroutine keeps them, so that CONT goes on there.
+TEST(Sessions, ContGoesOnInsideLoopsAndSubroutines) {
     BasicSession b;
     ASSERT_TRUE(b.type("10 FOR I=1 TO 3\n20 PRINT \"I=\";I:STOP\n30 NEXT\n40 PRINT \"DONE\"\n"
                        "CLS\nRUN\n"));
@@ -143,9 +170,8 @@ TEST(Sessions, DISABLED_ContGoesOnInsideLoopsAndSubroutines) {
 }
 
 // A longer version of a line typed when memory is nearly full is refused (or the old line
-// dropped), and the rest of the program stays as it was. Kept ready; today the line links are
-// left stale and LIST and GOTO skip every other line.
-TEST(Sessions, DISABLED_ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
+// dropped), and the rest of the program stays as it was: LIST and GOTO still find every line.
+TEST(Sessions, ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
     BasicSession b(0);
     const std::string filler = " C=C+1:REM " + std::string(20, 'X');
     int last = 0;
@@ -168,9 +194,9 @@ TEST(Sessions, DISABLED_ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
         << b.dump();
 }
 
-// Esc must break a program that polls INKEY$ in a tight loop, whenever it comes: the key is
-// never handed to the program. Kept ready; today INKEY$ sometimes returns CHR$(27).
-TEST(Sessions, DISABLED_EscBreaksAnInkeyLoopWheneverItIsPressed) {
+// Esc breaks a program that polls INKEY$ in a tight loop, whenever it comes: the key is never
+// handed to the program as CHR$(27).
+TEST(Sessions, EscBreaksAnInkeyLoopWheneverItIsPressed) {
     for (int delay = 0; delay < 20; ++delay) {
         SCOPED_TRACE(delay);
         BasicSession b;
@@ -229,10 +255,9 @@ TEST_F(TapeSession, ProgramsSavedOnATapeFileLoadIntoAnotherMachine) {
     EXPECT_EQ(b.lines_after("RUN"), (Lines{"LINE 1", "LINE 2", "LINE 3"})) << b.dump();
 }
 
-// Two names alike in their first five characters (all a recording keeps) must not load one
-// for the other, and a recording too large for the machine must leave the program in
-// memory. Kept ready; today the names are cut silently and the program is lost.
-TEST_F(TapeSession, DISABLED_NoWrongOrHalfLoads) {
+// Two names alike in their first five characters (all a recording keeps) do not load one for
+// the other, and a recording too large for the machine leaves the program in memory.
+TEST_F(TapeSession, NoWrongOrHalfLoads) {
     const std::string tape = (dir / "names.k7").string();
     {
         BasicSession b;
