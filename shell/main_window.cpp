@@ -15,9 +15,11 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 
 #include <cerrno>
 #include <cstring>
@@ -41,6 +43,7 @@ QString q(std::string_view s) {
 }
 
 bool box(MainWindow& w, const MessageBoxText& b) {
+    main_window_follow_language(w);
     return w.show_box ? w.show_box(b) : show_message_box(b);
 }
 
@@ -134,7 +137,8 @@ void open_options(MainWindow& w) {
         main_window_forget_keys(w);
         if (w.link.hard_reset) w.link.hard_reset();
     };
-    hooks.tape_changed = [&w] {
+    hooks.tape_changed = [&w] { // the end of every Apply and OK
+        main_window_follow_language(w);
         tape_window_refresh_protection(w);
         refresh_status_bar(w);
     };
@@ -224,6 +228,7 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     tick_timer.stop();
+    if (qt_french) QCoreApplication::removeTranslator(qt_french.get());
     for (QWidget* dialog :
          {debugger_window.data(), tape_window.data(), keyboard_window.data(), help_window.data()})
         delete dialog;
@@ -267,6 +272,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.first_run = !settings_init(*w.link.settings, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
     if (w.link.settings_loaded) w.link.settings_loaded();
+    main_window_follow_language(w);
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.link.pixels);
     size_window_from_zoom(w); // before showing, so that the window opens at its size
@@ -276,6 +282,21 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.tick_timer.start();
     if (w.link.hard_reset) w.link.hard_reset();
     refresh_status_bar(w);
+}
+
+void main_window_follow_language(MainWindow& w) {
+    int language = language_of(w);
+    if (language == w.qt_texts_language) return;
+    w.qt_texts_language = language;
+    if (language == 0) {
+        if (!w.qt_french) w.qt_french = std::make_unique<QTranslator>();
+        if (w.qt_french->isEmpty())
+            (void)w.qt_french->load("qtbase_fr",
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (!w.qt_french->isEmpty()) QCoreApplication::installTranslator(w.qt_french.get());
+    } else if (w.qt_french) {
+        QCoreApplication::removeTranslator(w.qt_french.get());
+    }
 }
 
 void set_pause(MainWindow& w, int on) {

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTranslator>
 
 #include <fstream>
 
@@ -365,6 +366,24 @@ TEST(MessageBox, IsWideEnoughForItsCaption) {
     EXPECT_GT(m->sizeHint().width(),
               QFontMetrics(title).horizontalAdvance(QString::fromUtf8(b.caption.c_str())) + 100);
     EXPECT_EQ(m->text(), "/a/kelvane01.bmp");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, QtsOwnButtonsFollowTheLanguage) {
+    start_with_settings(0);
+    if (!window.qt_french || window.qt_french->isEmpty())
+        GTEST_SKIP() << "Qt's French translation is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    machine.settings.language = 1;
+    main_window_follow_language(window);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    machine.settings.language = 0;
+    main_window_follow_language(window);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    window.show_box = [](const MessageBoxText&) { return true; };
 }
 
 } // namespace
