@@ -65,7 +65,10 @@ HelpWindow* make_help_window(QWidget* parent, const MessageFn& message, int help
     w->list->setSelectionMode(QAbstractItemView::NoSelection);
     w->list->setFocusPolicy(Qt::NoFocus);
     w->list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    w->list->setUniformItemSizes(true);
+    // A line wider than the window is shown whole, with a scroll bar, never cut with "...".
+    w->list->setTextElideMode(Qt::ElideNone);
+    w->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    w->list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QFont font = help_page == 1 ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                 : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(help_page == 1 ? 13 : 14);

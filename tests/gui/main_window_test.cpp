@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTranslator>
 
 #include <fstream>
@@ -286,6 +287,10 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     help->resize(500, 300);
     pump_events();
     EXPECT_EQ(list->geometry(), help->rect()) << "the list fills the window";
+    help->show();
+    pump_events();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the rule is wider: it scrolls";
     help->close();
     pump_events();
     EXPECT_FALSE(window.help_window);
