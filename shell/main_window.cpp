@@ -69,6 +69,7 @@ HostKey host_key(const QKeyEvent* e) {
     k.control = m & Qt::ControlModifier;
     k.alt = m & Qt::AltModifier;
     k.keypad = m & Qt::KeypadModifier;
+    k.alt_gr = m & Qt::GroupSwitchModifier;
     k.auto_repeat = e->isAutoRepeat();
     QString text = e->text();
     if (!text.isEmpty()) k.text = text.toUcs4().value(0);
