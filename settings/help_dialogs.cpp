@@ -23,7 +23,8 @@ QLabel* about_label(QWidget* parent, const char* id, const QString& text, Qt::Al
 } // namespace
 
 void show_about_box(QWidget* parent, const MessageFn& message, const QString& version) {
-    QDialog box(parent);
+    QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint);
     box.setObjectName("KELVANEABOUT");
     box.setWindowTitle(message(1));
     auto* layout = new QVBoxLayout(&box);

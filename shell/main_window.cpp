@@ -251,7 +251,9 @@ std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& b) {
                                                ? QMessageBox::Ok | QMessageBox::Cancel
                                                : QMessageBox::Ok;
     auto m = std::make_unique<QMessageBox>(icon, q(b.caption), q(b.text), buttons);
-    m->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A box has a title and a close button only: nothing to minimise or maximise.
+    m->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     // Some boxes say it all in the caption ("New screenshot saved" over a file name): the box
     // is made wide enough for the caption and the title bar's buttons, so that it is not cut.
     QFont title_font = QApplication::font("QMdiSubWindowTitleBar");

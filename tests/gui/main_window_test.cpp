@@ -371,6 +371,8 @@ TEST(MessageBox, IsWideEnoughForItsCaption) {
     EXPECT_GT(m->sizeHint().width(),
               QFontMetrics(title).horizontalAdvance(QString::fromUtf8(b.caption.c_str())) + 100);
     EXPECT_EQ(m->text(), "/a/kelvane01.bmp");
+    EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(m->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 } // namespace
