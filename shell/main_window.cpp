@@ -15,9 +15,11 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 
 #include <cerrno>
 #include <cstring>
@@ -41,6 +43,7 @@ QString q(std::string_view s) {
 }
 
 bool box(MainWindow& w, const MessageBoxText& b) {
+    main_window_follow_language(w);
     return w.show_box ? w.show_box(b) : show_message_box(b);
 }
 
@@ -66,6 +69,7 @@ HostKey host_key(const QKeyEvent* e) {
     k.control = m & Qt::ControlModifier;
     k.alt = m & Qt::AltModifier;
     k.keypad = m & Qt::KeypadModifier;
+    k.alt_gr = m & Qt::GroupSwitchModifier;
     k.auto_repeat = e->isAutoRepeat();
     QString text = e->text();
     if (!text.isEmpty()) k.text = text.toUcs4().value(0);
@@ -134,7 +138,8 @@ void open_options(MainWindow& w) {
         main_window_forget_keys(w);
         if (w.link.hard_reset) w.link.hard_reset();
     };
-    hooks.tape_changed = [&w] {
+    hooks.tape_changed = [&w] { // the end of every Apply and OK
+        main_window_follow_language(w);
         tape_window_refresh_protection(w);
         refresh_status_bar(w);
     };
@@ -224,6 +229,7 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     tick_timer.stop();
+    if (qt_french) QCoreApplication::removeTranslator(qt_french.get());
     for (QWidget* dialog :
          {debugger_window.data(), tape_window.data(), keyboard_window.data(), help_window.data()})
         delete dialog;
@@ -245,7 +251,9 @@ std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& b) {
                                                ? QMessageBox::Ok | QMessageBox::Cancel
                                                : QMessageBox::Ok;
     auto m = std::make_unique<QMessageBox>(icon, q(b.caption), q(b.text), buttons);
-    m->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A box has a title and a close button only: nothing to minimise or maximise.
+    m->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     // Some boxes say it all in the caption ("New screenshot saved" over a file name): the box
     // is made wide enough for the caption and the title bar's buttons, so that it is not cut.
     QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
@@ -267,6 +275,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.first_run = !settings_init(*w.link.settings, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
     if (w.link.settings_loaded) w.link.settings_loaded();
+    main_window_follow_language(w);
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.link.pixels);
     size_window_from_zoom(w); // before showing, so that the window opens at its size
@@ -276,6 +285,21 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.tick_timer.start();
     if (w.link.hard_reset) w.link.hard_reset();
     refresh_status_bar(w);
+}
+
+void main_window_follow_language(MainWindow& w) {
+    int language = language_of(w);
+    if (language == w.qt_texts_language) return;
+    w.qt_texts_language = language;
+    if (language == 0) {
+        if (!w.qt_french) w.qt_french = std::make_unique<QTranslator>();
+        if (w.qt_french->isEmpty())
+            (void)w.qt_french->load("qtbase_fr",
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (!w.qt_french->isEmpty()) QCoreApplication::installTranslator(w.qt_french.get());
+    } else if (w.qt_french) {
+        QCoreApplication::removeTranslator(w.qt_french.get());
+    }
 }
 
 void set_pause(MainWindow& w, int on) {

@@ -48,6 +48,7 @@ class StatusBar;
 class QAction;
 class QMenu;
 class QMessageBox;
+class QTranslator;
 
 // Result of writing the mounted tape back to its file.
 struct TapeSaveResult {
@@ -108,6 +109,11 @@ class MainWindow : public QMainWindow {
     QPointer<QWidget> help_window;
     int help_page = 0;
 
+    // Qt's own texts (the buttons of boxes, the file chooser) in French while the language is
+    // French, when the system has Qt's French translation.
+    std::unique_ptr<QTranslator> qt_french;
+    int qt_texts_language = -1;
+
     WarningState warning;
     bool full_screen = false;
     QRect normal_geometry; // the window's place before full screen
@@ -136,6 +142,9 @@ MessageFn main_window_messages(const MainWindow& w);
 // Start-up after `link` is filled: settings from `folder`, menus, size, tick, hard reset,
 // then the window is shown.
 void main_window_start(MainWindow& w, const std::string& folder);
+
+// Qt's own texts follow the language setting (at start-up, before each box, after Apply).
+void main_window_follow_language(MainWindow& w);
 
 void set_pause(MainWindow& w, int on);
 void post_warning(MainWindow& w, int index);

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTranslator>
 
 #include <fstream>
 
@@ -285,6 +287,10 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     help->resize(500, 300);
     pump_events();
     EXPECT_EQ(list->geometry(), help->rect()) << "the list fills the window";
+    help->show();
+    pump_events();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the rule is wider: it scrolls";
     help->close();
     pump_events();
     EXPECT_FALSE(window.help_window);
@@ -365,6 +371,26 @@ TEST(MessageBox, IsWideEnoughForItsCaption) {
     EXPECT_GT(m->sizeHint().width(),
               QFontMetrics(title).horizontalAdvance(QString::fromUtf8(b.caption.c_str())) + 100);
     EXPECT_EQ(m->text(), "/a/kelvane01.bmp");
+    EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(m->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, QtsOwnButtonsFollowTheLanguage) {
+    start_with_settings(0);
+    if (!window.qt_french || window.qt_french->isEmpty())
+        GTEST_SKIP() << "Qt's French translation is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    machine.settings.language = 1;
+    main_window_follow_language(window);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    machine.settings.language = 0;
+    main_window_follow_language(window);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    window.show_box = [](const MessageBoxText&) { return true; };
 }
 
 } // namespace
