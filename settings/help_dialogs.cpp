@@ -23,7 +23,8 @@ QLabel* about_label(QWidget* parent, const char* id, const QString& text, Qt::Al
 } // namespace
 
 void show_about_box(QWidget* parent, const MessageFn& message, const QString& version) {
-    QDialog box(parent);
+    QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint);
     box.setObjectName("KELVANEABOUT");
     box.setWindowTitle(message(1));
     auto* layout = new QVBoxLayout(&box);
@@ -65,7 +66,10 @@ HelpWindow* make_help_window(QWidget* parent, const MessageFn& message, int help
     w->list->setSelectionMode(QAbstractItemView::NoSelection);
     w->list->setFocusPolicy(Qt::NoFocus);
     w->list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    w->list->setUniformItemSizes(true);
+    // A line wider than the window is shown whole, with a scroll bar, never cut with "...".
+    w->list->setTextElideMode(Qt::ElideNone);
+    w->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    w->list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QFont font = help_page == 1 ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                                 : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(help_page == 1 ? 13 : 14);

@@ -160,7 +160,15 @@ TranslatedKey translate_key(const HostKey& key, const ModifierTracker& t,
         out.vk = vk;
         return out;
     }
-    if (key.qt_key >= Qt::Key_A && key.qt_key <= Qt::Key_Z) {
+    bool letter = key.qt_key >= Qt::Key_A && key.qt_key <= Qt::Key_Z;
+    if (key.alt_gr && !ctrl && key.text >= 0x20 && !letter) {
+        if (!machine_key_for_char(lookup, key.text, out.vk, out.state)) {
+            out.vk = vk_unmapped;
+            out.state = modifier_state(t, key);
+        }
+        return out;
+    }
+    if (letter) {
         out.vk = key.qt_key;
         return out;
     }

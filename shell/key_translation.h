@@ -18,8 +18,11 @@
 // - without Ctrl, any other key by the character it prints: the key and Shift state of the
 //   machine that give that character (on AZERTY these are exactly the keys of the key list);
 // - with Ctrl, or for a character the machine has not, by the AZERTY legend of the key list
-//   (= , ; : * <, their shifted signs, µ).
-// Keys held with Alt, F10, AltGr and the logo keys are left to the window system.
+//   (= , ; : * <, their shifted signs, µ);
+// - with AltGr, by the character it prints when the machine has it (AltGr + à is @ and
+//   AltGr + " is # on AZERTY); a character the machine has not ({, ~, €) gives nothing rather
+//   than the key's plain sign or digit.
+// Keys held with Alt, F10, the lone AltGr key and the logo keys are left to the window system.
 #pragma once
 
 #include "data/keys/key_list.h"
@@ -49,7 +52,9 @@ struct HostKey {
     bool control = false; // Qt's Control modifier (either Ctrl key)
     bool alt = false;
     bool keypad = false;
-    uint32_t text = 0; // the first character the key prints (Unicode), 0 for none
+    bool alt_gr = false;      // AltGr (the third level of the layout) held
+    bool auto_repeat = false; // a key held down, repeated by the window system
+    uint32_t text = 0;        // the first character the key prints (Unicode), 0 for none
 };
 
 struct ModifierTracker {

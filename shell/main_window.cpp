@@ -3,6 +3,7 @@
 #include "debugger/debugger_dialog.h"
 #include "display/screen_widget.h"
 #include "peripherals/keyboard_dialog.h"
+#include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape_dialog.h"
 #include "settings/choose_file.h"
 #include "settings/help_dialogs.h"
@@ -12,13 +13,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -38,6 +43,7 @@ QString q(std::string_view s) {
 }
 
 bool box(MainWindow& w, const MessageBoxText& b) {
+    main_window_follow_language(w);
     return w.show_box ? w.show_box(b) : show_message_box(b);
 }
 
@@ -63,6 +69,8 @@ HostKey host_key(const QKeyEvent* e) {
     k.control = m & Qt::ControlModifier;
     k.alt = m & Qt::AltModifier;
     k.keypad = m & Qt::KeypadModifier;
+    k.alt_gr = m & Qt::GroupSwitchModifier;
+    k.auto_repeat = e->isAutoRepeat();
     QString text = e->text();
     if (!text.isEmpty()) k.text = text.toUcs4().value(0);
     return k;
@@ -127,9 +135,11 @@ void open_options(MainWindow& w) {
     hooks.size_window_from_zoom = [&w] { size_window_from_zoom(w); };
     hooks.confirm = [&w](int index) { return confirm_box(w, index); };
     hooks.hard_reset = [&w] {
+        main_window_forget_keys(w);
         if (w.link.hard_reset) w.link.hard_reset();
     };
-    hooks.tape_changed = [&w] {
+    hooks.tape_changed = [&w] { // the end of every Apply and OK
+        main_window_follow_language(w);
         tape_window_refresh_protection(w);
         refresh_status_bar(w);
     };
@@ -204,10 +214,7 @@ MainWindow::MainWindow() {
     build_menus(*this);
     tick_timer.setTimerType(Qt::PreciseTimer);
     tick_timer.setInterval(78);
-    connect(&tick_timer, &QTimer::timeout, this, [this] {
-        ++tick_count;
-        if (link.tick) link.tick();
-    });
+    connect(&tick_timer, &QTimer::timeout, this, [this] { main_window_tick(*this); });
     screen->on_key_press = [this](QKeyEvent* e) {
         HostKey k = host_key(e);
         modifier_key_event(modifiers, k, true);
@@ -222,6 +229,7 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     tick_timer.stop();
+    if (qt_french) QCoreApplication::removeTranslator(qt_french.get());
     for (QWidget* dialog :
          {debugger_window.data(), tape_window.data(), keyboard_window.data(), help_window.data()})
         delete dialog;
@@ -235,16 +243,30 @@ MessageFn main_window_messages(const MainWindow& w) {
     return [&w](int index) { return main_window_message(w, index); };
 }
 
-bool show_message_box(const MessageBoxText& b) {
+std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& b) {
     QMessageBox::Icon icon = b.icon == BoxIcon::warning ? QMessageBox::Warning
                              : b.icon == BoxIcon::error ? QMessageBox::Critical
                                                         : QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = b.buttons == BoxButtons::ok_cancel
                                                ? QMessageBox::Ok | QMessageBox::Cancel
                                                : QMessageBox::Ok;
-    QMessageBox m(icon, q(b.caption), q(b.text), buttons);
-    m.setWindowFlag(Qt::WindowStaysOnTopHint);
-    return m.exec() == QMessageBox::Ok;
+    auto m = std::make_unique<QMessageBox>(icon, q(b.caption), q(b.text), buttons);
+    // A box has a title and a close button only: nothing to minimise or maximise.
+    m->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // Some boxes say it all in the caption ("New screenshot saved" over a file name): the box
+    // is made wide enough for the caption and the title bar's buttons, so that it is not cut.
+    QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+    title_font.setBold(true);
+    int caption_width = QFontMetrics(title_font).horizontalAdvance(q(b.caption)) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(m->layout()))
+        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return m;
+}
+
+bool show_message_box(const MessageBoxText& b) {
+    return make_message_box(b)->exec() == QMessageBox::Ok;
 }
 
 void main_window_start(MainWindow& w, const std::string& folder) {
@@ -253,6 +275,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.first_run = !settings_init(*w.link.settings, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
     if (w.link.settings_loaded) w.link.settings_loaded();
+    main_window_follow_language(w);
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.link.pixels);
     size_window_from_zoom(w); // before showing, so that the window opens at its size
@@ -262,6 +285,21 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.tick_timer.start();
     if (w.link.hard_reset) w.link.hard_reset();
     refresh_status_bar(w);
+}
+
+void main_window_follow_language(MainWindow& w) {
+    int language = language_of(w);
+    if (language == w.qt_texts_language) return;
+    w.qt_texts_language = language;
+    if (language == 0) {
+        if (!w.qt_french) w.qt_french = std::make_unique<QTranslator>();
+        if (w.qt_french->isEmpty())
+            (void)w.qt_french->load("qtbase_fr",
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (!w.qt_french->isEmpty()) QCoreApplication::installTranslator(w.qt_french.get());
+    } else if (w.qt_french) {
+        QCoreApplication::removeTranslator(w.qt_french.get());
+    }
 }
 
 void set_pause(MainWindow& w, int on) {
@@ -424,6 +462,7 @@ void run_command(MainWindow& w, int id) {
         if (w.link.program_reset) w.link.program_reset();
         break;
     case 9022:
+        main_window_forget_keys(w);
         if (w.link.hard_reset) w.link.hard_reset();
         break;
     case 9099: QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); break;
@@ -443,6 +482,60 @@ void run_command(MainWindow& w, int id) {
     }
 }
 
+namespace {
+
+// The machine runs in this tick (or would, for a key typed now): not paused, not typing a text.
+bool machine_runs(const MainWindow& w) {
+    if (w.link.paused && *w.link.paused) return false;
+    const KeyboardSimulation* k = w.link.keyboard_simulation;
+    return !k || k->state == KeyboardSimulationState::idle;
+}
+
+void deliver_key(MainWindow& w, int vk, int state) {
+    if (w.link.press_key) w.link.press_key(vk, state);
+    if (w.link.key_code && w.link.key_code(vk, state) != 0) w.key_unread = true;
+}
+
+// A key for the machine. The machine takes one key at a time and runs only at the ticks, so
+// a second key typed before the next tick would replace the first one unread: such keys wait
+// in `pending_keys` and go in one a tick. A key that gives no code (a lone Shift) or an
+// auto-repeat is dropped then instead of withdrawing the key still to be read.
+void machine_key(MainWindow& w, int vk, int state, bool auto_repeat) {
+    if (!machine_runs(w)) {
+        w.pending_keys.clear(); // paused: the port keeps only the last key, as it always does
+        deliver_key(w, vk, state);
+        return;
+    }
+    if (w.key_unread || !w.pending_keys.empty()) {
+        bool gives_code = !w.link.key_code || w.link.key_code(vk, state) != 0;
+        if (gives_code && !auto_repeat && w.pending_keys.size() < max_pending_keys)
+            w.pending_keys.emplace_back(vk, state);
+        return;
+    }
+    deliver_key(w, vk, state);
+}
+
+} // namespace
+
+void main_window_tick(MainWindow& w) {
+    ++w.tick_count;
+    bool runs = machine_runs(w);
+    if (w.link.tick) w.link.tick();
+    if (!runs) return;
+    // The machine has had its chance to read the key: the next one goes in for the next tick.
+    w.key_unread = false;
+    if (!w.pending_keys.empty()) {
+        auto [vk, state] = w.pending_keys.front();
+        w.pending_keys.pop_front();
+        deliver_key(w, vk, state);
+    }
+}
+
+void main_window_forget_keys(MainWindow& w) {
+    w.pending_keys.clear();
+    w.key_unread = false;
+}
+
 void main_window_key_press(MainWindow& w, const HostKey& key) {
     TranslatedKey t = translate_key(key, w.modifiers, w.link.key_code);
     if (!t.deliver) return;
@@ -455,10 +548,10 @@ void main_window_key_press(MainWindow& w, const HostKey& key) {
     case vk_scroll:
         if (w.link.clear_and_present) w.link.clear_and_present();
         w.screen->repaint();
+        main_window_forget_keys(w);
         if (w.link.hard_reset) w.link.hard_reset();
         return;
-    default:
-        if (w.link.press_key) w.link.press_key(t.vk, t.state);
+    default: machine_key(w, t.vk, t.state, key.auto_repeat);
     }
 }
 

@@ -6,6 +6,11 @@
 // the plain C++ it reaches through `ShellLink` (the tick, key presses, resets, the picture,
 // the tape), which `main_window_link_system` fills from a `System`. Tests can fill it too.
 //
+// Typed keys: the machine holds one key and runs only at the ticks, so keys typed faster than
+// the ticks wait in the window and go in one a tick, in order, instead of replacing each other
+// before the machine could read them. While the machine is paused a key goes in at once and
+// replaces the one waiting, as on the machine itself.
+//
 // One thread does everything. Warnings raised inside the emulation are posted to the window
 // as events and shown from the event loop, one at a time: a warning arriving while another is
 // on screen is dropped. The tick keeps running while boxes and modal dialogs are open.
@@ -27,8 +32,10 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,6 +47,8 @@ class ScreenWidget;
 class StatusBar;
 class QAction;
 class QMenu;
+class QMessageBox;
+class QTranslator;
 
 // Result of writing the mounted tape back to its file.
 struct TapeSaveResult {
@@ -100,10 +109,18 @@ class MainWindow : public QMainWindow {
     QPointer<QWidget> help_window;
     int help_page = 0;
 
+    // Qt's own texts (the buttons of boxes, the file chooser) in French while the language is
+    // French, when the system has Qt's French translation.
+    std::unique_ptr<QTranslator> qt_french;
+    int qt_texts_language = -1;
+
     WarningState warning;
     bool full_screen = false;
     QRect normal_geometry; // the window's place before full screen
     ModifierTracker modifiers;
+    // Keys typed faster than the ticks: they go to the machine one a tick, in order.
+    std::deque<std::pair<int, int>> pending_keys; // virtual key, modifier state
+    bool key_unread = false; // a key with a code went in and the machine has not run since
     int tick_count = 0;
 
     // Shows every message box of the window; tests replace it to answer boxes themselves.
@@ -126,6 +143,9 @@ MessageFn main_window_messages(const MainWindow& w);
 // then the window is shown.
 void main_window_start(MainWindow& w, const std::string& folder);
 
+// Qt's own texts follow the language setting (at start-up, before each box, after Apply).
+void main_window_follow_language(MainWindow& w);
+
 void set_pause(MainWindow& w, int on);
 void post_warning(MainWindow& w, int index);
 void show_warning(MainWindow& w, int index);
@@ -142,6 +162,13 @@ WindowMetrics main_window_metrics(const MainWindow& w);
 void quick_screenshot(MainWindow& w);
 void screenshot_to_file(MainWindow& w);
 
+constexpr size_t max_pending_keys = 64;
+
+// One 78 ms tick: the machine's tick, then the next typed key waiting goes in.
+void main_window_tick(MainWindow& w);
+// Drops the typed keys still waiting (the machine restarts).
+void main_window_forget_keys(MainWindow& w);
+
 // A menu command by id (9001 ... 9303); unknown ids are ignored.
 void run_command(MainWindow& w, int id);
 // A key press of the main window: a shortcut, the machine's keyboard, or the window system's.
@@ -151,5 +178,6 @@ void main_window_key_press(MainWindow& w, const HostKey& key);
 struct System;
 void main_window_link_system(MainWindow& w, System& s);
 
-// The default `show_box`: an ownerless box on top of every window.
+// The default `show_box`: an ownerless box on top of every window, wide enough for its caption.
 bool show_message_box(const MessageBoxText& box);
+std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& box); // the box, not shown

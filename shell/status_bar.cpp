@@ -1,7 +1,10 @@
 #include "shell/status_bar.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <qdrawutil.h>
+
+#include <algorithm>
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
@@ -20,9 +23,27 @@ void status_bar_set_part(StatusBar& bar, int part, const QString& text) {
     bar.update(status_bar_part_rect(bar, part));
 }
 
+namespace {
+
+// Room a text needs in a part: the frame and the text's margins (see the paint).
+constexpr int part_padding = 12;
+
+// The edges at 100, 170 and 430 pixels hold "Marbeck III B" and the counter "0000/0000" in a
+// small font; with a larger one they move right together so that both stay whole.
+double edge_scale(const StatusBar& bar) {
+    QFontMetrics fm = bar.fontMetrics();
+    int left0 = status_bar_edges[0], left1 = status_bar_edges[1] - status_bar_edges[0];
+    return std::max({1.0, double(fm.horizontalAdvance("Marbeck III B") + part_padding) / left0,
+                     double(fm.horizontalAdvance("0000/0000") + part_padding) / left1});
+}
+
+} // namespace
+
 QRect status_bar_part_rect(const StatusBar& bar, int part) {
-    int left = part == 0 ? 0 : status_bar_edges[part - 1];
-    int right = part == 3 ? std::max(bar.width(), left) : status_bar_edges[part];
+    double scale = edge_scale(bar);
+    auto edge = [scale](int i) { return int(status_bar_edges[i] * scale + 0.5); };
+    int left = part == 0 ? 0 : edge(part - 1);
+    int right = part == 3 ? std::max(bar.width(), left) : edge(part);
     return QRect(left, 0, right - left, bar.height());
 }
 

@@ -1,6 +1,8 @@
 // The main window's status line: four parts whose right edges are at 100, 170 and 430 pixels,
-// the last one reaching the right end. Each part shows one text in a sunken frame, clipped to
-// its part; the parts never make the window wider than the user wants it.
+// the last one reaching the right end. In a font too large for the model's name or the tape
+// counter "0000/0000" to fit there, the three edges move right in proportion. Each part shows
+// one text in a sunken frame, clipped to its part; the parts never make the window wider than
+// the user wants it.
 #pragma once
 
 #include "shell/messages.h" // status_bar_edges

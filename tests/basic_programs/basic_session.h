@@ -93,8 +93,13 @@ struct BasicSession {
         return true;
     }
 
-    // The Esc key as the window delivers it.
-    void press_escape() { system_press_key(s, 0x1B, 0); }
+    // A key as the window delivers it (Windows virtual-key code, modifier state), then a few
+    // thousand cycles for the firmware to see it.
+    void press_key(int virtual_key, int modifier_state = 0) {
+        system_press_key(s, virtual_key, modifier_state);
+        run_for(20000);
+    }
+    void press_escape() { press_key(0x1B); }
 
     ScreenText screen() const { return screen_read(s.frame, s.terminal); }
     std::string dump() const { return screen_dump(screen()); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct ProgramCase {
     const char* answers; // typed after RUN, one answer per line ("" when none)
     std::vector<std::string> screen;
 };
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ProgramCase cases[] = {
     {"number_formatting",
@@ -231,10 +236,13 @@ const ProgramCase cases[] = {
 30 PRINT "ITEM";I;TAB(10);
 40 FOR J=1 TO V:PRINT CHR$(127);:NEXT J
 50 PRINT V:NEXT I
+60 PRINT CHR$(96);CHR$(126);CHR$(160);CHR$(190);CHR$(193);CHR$(65)
 )BAS",
      "",
      {"ITEM 1    \xC0\xC0\xC0 3", "ITEM 2    \xC0\xC0\xC0\xC0\xC0\xC0\xC0 7", "ITEM 3    \xC0 1",
-      "ITEM 4    \xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0 10", "ITEM 5    \xC0\xC0\xC0\xC0\xC0 5"}},
+      "ITEM 4    \xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0\xC0 10", "ITEM 5    \xC0\xC0\xC0\xC0\xC0 5",
+      "\xA0\xBE\xA0\xBE"
+      "aA"}},
 
     {"string_collection_under_pressure",
      R"BAS(
@@ -250,6 +258,144 @@ const ProgramCase cases[] = {
      "",
      {"?STRING TOO LONG IN 80"}},
 
+    {"calendar_of_a_leap_february",
+     R"BAS(
+10 REM CALENDAR FOR A MONTH
+20 Y=2000:M=2:D=1:DIM L(12)
+30 FOR I=1 TO 12:READ L(I):NEXT
+40 DATA 31,28,31,30,31,30,31,31,30,31,30,31
+50 IF Y/4=INT(Y/4) AND (Y/100<>INT(Y/100) OR Y/400=INT(Y/400)) THEN L(2)=29
+60 A=INT((14-M)/12):YY=Y-A:MM=M+12*A-2
+70 W=D+YY+INT(YY/4)-INT(YY/100)+INT(YY/400)+INT(31*MM/12)
+80 W=W-7*INT(W/7)
+90 PRINT "   FEBRUARY";Y
+100 PRINT " SU MO TU WE TH FR SA"
+110 C=W:PRINT TAB(C*3);
+120 FOR D=1 TO L(M)
+130 PRINT RIGHT$("  "+MID$(STR$(D),2),3);
+140 C=C+1:IF C=7 THEN C=0:PRINT
+150 NEXT D:PRINT
+)BAS",
+     "",
+     {"   FEBRUARY 2000", " SU MO TU WE TH FR SA", "        1  2  3  4  5", "  6  7  8  9 10 11 12",
+      " 13 14 15 16 17 18 19", " 20 21 22 23 24 25 26", " 27 28 29"}},
+
+    {"towers_of_hanoi_on_an_explicit_stack",
+     R"BAS(
+10 REM TOWERS OF HANOI WITH AN EXPLICIT STACK
+20 DIM N(10),F(10),T(10),V(10):P=1
+30 N(1)=3:F(1)=1:T(1)=3:V(1)=2:M=0
+40 GOSUB 100:PRINT:PRINT M;"MOVES"
+50 END
+100 IF N(P)=0 THEN RETURN
+110 P=P+1:N(P)=N(P-1)-1:F(P)=F(P-1):T(P)=V(P-1):V(P)=T(P-1):GOSUB 100:P=P-1
+120 PRINT F(P);"-";T(P);:M=M+1
+130 P=P+1:N(P)=N(P-1)-1:F(P)=V(P-1):T(P)=T(P-1):V(P)=F(P-1):GOSUB 100:P=P-1
+140 RETURN
+)BAS",
+     "",
+     {" 1 - 3  1 - 2  3 - 2  1 - 3  2 - 1  2 - 3  1 - 3", " 7 MOVES"}},
+
+    {"roman_numerals",
+     R"BAS(
+10 REM ROMAN NUMERALS
+20 DIM V(13),R$(13)
+30 FOR I=1 TO 13:READ V(I),R$(I):NEXT
+40 DATA 1000,M,900,CM,500,D,400,CD,100,C,90,XC,50,L,40,XL,10,X,9,IX,5,V,4,IV,1,I
+50 FOR K=1 TO 6:READ N:M=N:S$=""
+60 FOR I=1 TO 13
+70 IF N>=V(I) THEN S$=S$+R$(I):N=N-V(I):GOTO 70
+80 NEXT I
+90 PRINT M;"= ";S$
+100 NEXT K
+110 DATA 1987,49,3999,14,2024,444
+)BAS",
+     "",
+     {" 1987 = MCMLXXXVII", " 49 = XLIX", " 3999 = MMMCMXCIX", " 14 = XIV", " 2024 = MMXXIV",
+      " 444 = CDXLIV"}},
+
+    {"words_vowels_and_a_palindrome",
+     R"BAS(
+10 REM COUNT WORDS AND VOWELS, FIND THE LONGEST WORD
+20 T$="THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG"
+30 W=0:V=0:L$="":C$=""
+40 FOR I=1 TO LEN(T$)+1
+50 IF I>LEN(T$) THEN 90
+60 A$=MID$(T$,I,1):IF A$=" " THEN 90
+70 C$=C$+A$:IF A$="A" OR A$="E" OR A$="I" OR A$="O" OR A$="U" THEN V=V+1
+80 GOTO 110
+90 IF C$<>"" THEN W=W+1:IF LEN(C$)>LEN(L$) THEN L$=C$
+100 C$=""
+110 NEXT I
+120 PRINT W;"WORDS,";V;"VOWELS, LONGEST ";L$
+130 P$="NEVER ODD OR EVEN":Q$=""
+140 FOR I=1 TO LEN(P$):A$=MID$(P$,I,1):IF A$<>" " THEN Q$=A$+Q$
+150 NEXT
+160 R$="":FOR I=LEN(Q$) TO 1 STEP -1:R$=R$+MID$(Q$,I,1):NEXT
+170 IF Q$=R$ THEN PRINT CHR$(34);P$;CHR$(34);" IS A PALINDROME"
+)BAS",
+     "",
+     {" 9 WORDS, 11 VOWELS, LONGEST QUICK", "\"NEVER ODD OR EVEN\" IS A PALINDROME"}},
+
+    {"sine_wave_drawn_with_tab",
+     R"BAS(
+10 REM SINE WAVE ON THE SIDE
+20 FOR X=0 TO 6.3 STEP .5
+30 PRINT TAB(INT(20+15*SIN(X)));"*"
+40 NEXT X
+)BAS",
+     "",
+     {"                    *", "                           *", "                                *",
+      "                                  *", "                                 *",
+      "                            *", "                      *", "              *", "        *",
+      "     *", "     *", "         *", "               *"}},
+
+    {"empty_data_items_read_as_zero",
+     R"BAS(
+10 DATA 1,,3
+20 READ A,B,C:PRINT A;B;C
+)BAS",
+     "",
+     {" 1  0  3"}},
+
+    {"for_on_an_array_element_is_refused",
+     R"BAS(
+10 DIM A(3),B(3)
+20 FOR A(1)=1 TO 3
+30 X1=1:X2=2:X3=3
+40 PRINT A(1);
+50 NEXT
+)BAS",
+     "",
+     {"?SYNTAX ERROR IN 20"}},
+
+    {"redo_from_start_asks_with_the_prompt_again",
+     R"BAS(
+10 INPUT "AGAIN";C
+20 PRINT C
+)BAS",
+     "XYZ\n7\n",
+     {"AGAIN? XYZ", "?REDO FROM START", "AGAIN? 7", " 7"}},
+
+    {"a_full_width_line_is_followed_by_no_empty_line",
+     R"BAS(
+10 A$="0123456789012345678901234567890123456789012345678901234567890123"
+20 PRINT A$:PRINT "NEXT"
+)BAS",
+     "",
+     {"0123456789012345678901234567890123456789012345678901234567890123", "NEXT"}},
+};
+
+// Programs that the BASIC does not run as the dialect does yet, with the screen they should
+// give; kept ready (disabled) until the firmware is fixed. A lone "." is the number 0.
+const ProgramCase known_faults[] = {
+    {"a_lone_point_is_zero",
+     R"BAS(
+10 A=5:PRINT "A=";A.;.;.E2
+20 X=.:PRINT X;2*.
+)BAS",
+     "",
+     {"A= 5  0  0  0", " 0  0"}},
 };
 
 class Programs : public testing::TestWithParam<ProgramCase> {};
@@ -263,6 +409,10 @@ TEST_P(Programs, ShowWhatTheyShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, Programs, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<ProgramCase>& p) {
+                             return std::string(p.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, Programs, testing::ValuesIn(known_faults),
                          [](const testing::TestParamInfo<ProgramCase>& p) {
                              return std::string(p.param.name);
                          });

@@ -19,8 +19,9 @@ uint8_t fixture_code(int vk, int state) {
     return key_map_code(map, vk, state);
 }
 
-HostKey x_key(int qt_key, uint32_t scan, uint32_t text, bool shift = false) {
+HostKey x_key(int qt_key, uint32_t scan, uint32_t text, bool shift = false, bool alt_gr = false) {
     HostKey k;
+    k.alt_gr = alt_gr;
     k.qt_key = qt_key;
     k.scan_code = scan;
     k.native_codes = true;
@@ -65,6 +66,13 @@ TEST(KeyTranslation, LayoutsGiveTheMachineKeys) {
         {"QWERTY [", x_key(Qt::Key_BracketLeft, 34, '['), 'K', 1},
         {"QWERTY apostrophe", x_key(Qt::Key_Apostrophe, 48, '\''), '7', 1},
         {"QWERTY back-quote: no such key", x_key(Qt::Key_QuoteLeft, 49, '`'), vk_unmapped, 0},
+        // AZERTY AltGr: the character printed when the machine has it, else nothing.
+        {"AZERTY AltGr + a-grave is @", x_key(Qt::Key_At, 19, '@', false, true), 'P', 1},
+        {"AZERTY AltGr + \" is #", x_key(Qt::Key_NumberSign, 12, '#', false, true), '3', 1},
+        {"AZERTY AltGr + ( is [", x_key(Qt::Key_BracketLeft, 14, '[', false, true), 'K', 1},
+        {"AZERTY AltGr + ' is {: none", x_key(Qt::Key_BraceLeft, 13, '{', false, true), vk_unmapped,
+         0},
+        {"AZERTY AltGr + e is euro: none", x_key(0x20AC, 26, 0x20AC, false, true), vk_unmapped, 0},
         // Cyrillic letters by their QWERTY position.
         {"Cyrillic ef is A", x_key(0x424, 38, 0x444), 'A', 0},
         // Keys that print nothing.

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTranslator>
 
 #include <fstream>
 
@@ -253,12 +255,23 @@ TEST_F(MainWindowTest, ZoomFormulasRoundTripThroughTheWindow) {
 
 TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     start_with_settings(1);
+    QFont small = window.status->font(); // a font the edges were made for
+    small.setPixelSize(9);
+    window.status->setFont(small);
     EXPECT_EQ(status_bar_part_rect(*window.status, 0).right() + 1, 100);
     EXPECT_EQ(status_bar_part_rect(*window.status, 1).right() + 1, 170);
     EXPECT_EQ(status_bar_part_rect(*window.status, 2).right() + 1, 430);
     EXPECT_EQ(status_bar_part_rect(*window.status, 3).right() + 1,
               std::max(window.status->width(), 430));
     EXPECT_EQ(window.status->parts[0], "Marbeck III B");
+    // A large desktop font: the counter part still holds the whole counter.
+    QFont large = window.status->font();
+    large.setPixelSize(24);
+    window.status->setFont(large);
+    QRect counter = status_bar_part_rect(*window.status, 1);
+    EXPECT_GE(counter.width(), window.status->fontMetrics().horizontalAdvance("0000/0000") + 8);
+    EXPECT_GE(status_bar_part_rect(*window.status, 0).width(),
+              window.status->fontMetrics().horizontalAdvance("Marbeck III B") + 8);
 
     run_command(window, 9302);
     QPointer<QWidget> help = window.help_window;
@@ -274,6 +287,10 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     help->resize(500, 300);
     pump_events();
     EXPECT_EQ(list->geometry(), help->rect()) << "the list fills the window";
+    help->show();
+    pump_events();
+    EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the rule is wider: it scrolls";
     help->close();
     pump_events();
     EXPECT_FALSE(window.help_window);
@@ -312,9 +329,8 @@ TEST_F(MainWindowTest, ATapeThatCannotBeSavedCanBeSavedElsewhereAtExit) {
     };
     window.link.tape_save_as = [&](const std::string& path) {
         saved_as.push_back(path);
-        return path == "/full/disk.k7"
-                   ? TapeSaveResult{false, path, "No space left on device"}
-                   : TapeSaveResult{true, path, ""};
+        return path == "/full/disk.k7" ? TapeSaveResult{false, path, "No space left on device"}
+                                       : TapeSaveResult{true, path, ""};
     };
     window.close();
     EXPECT_EQ(saved_as, (std::vector<std::string>{"/full/disk.k7", "/home/user/game.k7"}));
@@ -338,6 +354,43 @@ TEST_F(MainWindowTest, CancelAtTheUnsavedTapeQuestionQuitsWithoutAnotherFile) {
     window.close();
     EXPECT_FALSE(asked);
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageBox, IsWideEnoughForItsCaption) {
+    gui_app();
+    MessageBoxText b;
+    b.caption = "Nouvelle copie d'écran effectuée";
+    b.text = "/a/kelvane01.bmp";
+    std::unique_ptr<QMessageBox> m = make_message_box(b);
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    EXPECT_GT(m->sizeHint().width(),
+              QFontMetrics(title).horizontalAdvance(QString::fromUtf8(b.caption.c_str())) + 100);
+    EXPECT_EQ(m->text(), "/a/kelvane01.bmp");
+    EXPECT_TRUE(m->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(m->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, QtsOwnButtonsFollowTheLanguage) {
+    start_with_settings(0);
+    if (!window.qt_french || window.qt_french->isEmpty())
+        GTEST_SKIP() << "Qt's French translation is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    machine.settings.language = 1;
+    main_window_follow_language(window);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    machine.settings.language = 0;
+    main_window_follow_language(window);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    window.show_box = [](const MessageBoxText&) { return true; };
 }
 
 } // namespace

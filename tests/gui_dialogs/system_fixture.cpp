@@ -30,7 +30,7 @@ void SystemTest::start(const Settings& s, bool stand_in) {
 }
 
 void SystemTest::tick(int n) {
-    for (int k = 0; k < n; ++k) window.link.tick();
+    for (int k = 0; k < n; ++k) main_window_tick(window);
 }
 
 std::string SystemTest::write_file(const std::string& name, const std::string& bytes) {

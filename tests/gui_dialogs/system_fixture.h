@@ -22,7 +22,7 @@ class SystemTest : public ::testing::Test {
     // Writes `s` as kelvane.ini, starts the window (hard reset included) and runs the
     // firmware until its banner is up: the stand-in's, or the built-in firmware's READY.
     void start(const Settings& s = Settings{}, bool stand_in = true);
-    // `n` ticks of the main window, as its timer would run them.
+    // `n` ticks of the main window, as its timer runs them (typed keys waiting go in first).
     void tick(int n = 1);
     ScreenText screen() const { return screen_read(sys->frame, sys->terminal); }
     // A file in the program folder.
