@@ -211,8 +211,10 @@ dostmt  tsta
         bpl .let
         if BASIC8
         cmpa #tok_mon
-        bne *+5
-        jmp st_mon
+        bne .tab
+        ldx #st_mon
+        bra .go
+.tab    = *
         endc
         cmpa #tok_lastst
         bhi .sn
@@ -222,7 +224,7 @@ dostmt  tsta
         ldx #stmtab
         abx
         ldx 0,x
-        pshx
+.go     pshx
         jmp chrget          ; the statement starts after its keyword
 .let    jsr isalpha
         bcs .sn

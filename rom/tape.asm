@@ -158,9 +158,7 @@ st_cload jsr tpgetnm
         bcc .hdr
         cmpa #2
         bne .eot
-        ldx #0              ; Esc
-        stx oldtxt
-        jmp break_list
+        jmp breakin         ; Esc: a break CONT cannot go on from
 .hdr    staa tptype
         stx tpfptr          ; the name found, in the monitor's RAM
         tsta

@@ -47,11 +47,9 @@ outch   pshb
         bra .done
 
 ; freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
-        code
 freshl  tst ttycol
-        bne .nl
+        bne crlf
         rts
-.nl     jmp crlf
 
 ; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
 clrscr  psha

@@ -1,0 +1,74 @@
+// Programs and what they print on the 8 KB BASIC, kept readable in programs8.txt:
+//   === name
+//   program lines
+//   --- output
+//   the lines RUN prints, up to its READY (trailing blank lines ignored)
+// Each case is typed into a fresh machine after the monitor's B, then RUN is typed and the
+// terminal's output after the echoed RUN is compared, line by line.
+#include "basic8_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProgramCase {
+    std::string name;
+    std::string program;
+    std::vector<std::string> output;
+};
+
+std::vector<ProgramCase> load_cases() {
+    std::vector<ProgramCase> cases;
+    std::ifstream in(KELVANE_PROGRAMS_FILE);
+    bool in_output = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("=== ", 0) == 0) {
+            cases.push_back({line.substr(4), {}, {}});
+            in_output = false;
+        } else if (cases.empty()) {
+            continue;
+        } else if (line == "--- output") {
+            in_output = true;
+        } else if (in_output) {
+            cases.back().output.push_back(line);
+        } else {
+            cases.back().program += line + "\n";
+        }
+    }
+    for (auto& c : cases)
+        while (!c.output.empty() && c.output.back().empty()) c.output.pop_back();
+    return cases;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+TEST(Basic8Programs, TheFixtureFileIsRead) {
+    EXPECT_FALSE(load_cases().empty()) << KELVANE_PROGRAMS_FILE;
+}
+
+class Basic8Program : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Basic8Program, PrintsWhatItShould) {
+    Basic8Rig rig(1);
+    rig.start();
+    rig.enter(GetParam().program);
+    EXPECT_EQ(lines_of(rig.answer("RUN")), GetParam().output) << screen_dump(rig.screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Basic8Program, testing::ValuesIn(load_cases()),
+                         [](const testing::TestParamInfo<ProgramCase>& p) { return p.param.name; });
+
+} // namespace
