@@ -289,11 +289,9 @@ term    clr valtyp
         jmp .par
         cmpa #tok_not
         beq .not
-        if BASIC8 == 0          ; (no FN in the 8 KB BASIC: its DEF says so)
         cmpa #tok_fn
         bne *+5
         jmp .fn
-        endc
         cmpa #tok_firstfn
         bcs .nf
         cmpa #tok_lastfn
@@ -356,7 +354,9 @@ term    clr valtyp
 .par    jsr chrget
         jsr frmevl
         jmp chkclos
-        if BASIC8 == 0
+        if BASIC8
+.fn     jmp naerr
+        else
 .fn     jmp fncall
         endc
 .func   suba #tok_firstfn
@@ -382,11 +382,23 @@ toint   jsr fp_to_int16
 ; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
 ; X past it; X unchanged when there is no point. Keeps B.
         code
-        if BASIC8               ; a lone point (the 8 KB BASIC takes no exponent after it)
+        if BASIC8               ; (shorter: any signs and digits after the E are passed over)
 skipdot ldaa 0,x
         cmpa #'.'
         bne .r
         inx
+        ldaa 0,x
+        cmpa #'E'
+        bne .r
+.e      inx
+        ldaa 0,x
+        cmpa #'+'
+        beq .e
+        cmpa #'-'
+        beq .e
+        suba #'0'
+        cmpa #10
+        bcs .e
 .r      rts
         else
 skipdot ldaa 0,x

@@ -505,6 +505,50 @@ fp_add  ldaa    fp_arg
 ; significant byte first), one row per byte of ARG from the lowest up. Before row j is added
 ; at fpi_w+j, the product so far fits below fpi_w+j, so no carry leaves a row.
 ; Clobbers A, B, X.
+        if BASIC8               ; the same sums, a column at a time in a loop (shorter, slower)
+fpi_mulmant clra
+        clrb
+        std     fpi_w
+        std     fpi_w+2
+        std     fpi_w+4
+        std     fpi_w+6
+        ldab    #4
+        stab    fpi_cnt         ; j: the ARG byte of this row
+.row    ldx     #fp_arg
+        abx
+        ldaa    0,x
+        beq     .next           ; a zero byte (small integers) adds nothing
+        staa    fpi_acc
+        ldx     #fpi_w+3
+        abx                     ; X -> fpi_w+j+3, where FAC byte 4 adds in
+        clr     fpi_cnt2        ; carried into the next column
+        ldab    #4              ; k: the FAC byte
+.col    pshb
+        pshx
+        ldx     #fp_fac
+        abx
+        ldaa    0,x
+        pulx
+        ldab    fpi_acc
+        mul
+        addb    fpi_cnt2
+        adca    #0
+        addb    0,x
+        stab    0,x
+        adca    #0
+        staa    fpi_cnt2
+        dex
+        pulb
+        decb
+        bne     .col
+        ldaa    fpi_cnt2
+        staa    0,x             ; fpi_w+j-1 held nothing yet
+.next   dec     fpi_cnt
+        ldab    fpi_cnt
+        bne     .row
+        rts
+
+        else
 fpi_mulmant clra
         clrb
         std     fpi_w
@@ -551,6 +595,8 @@ fpi_mulmant clra
         cpx     #fp_arg
         bne     .row
         rts
+
+        endc
 
         code
 ; fp_mul: FAC = ARG * FAC. Clobbers A, B, X. fpi_mulx: the same with ARG loaded from X.

@@ -113,8 +113,10 @@ main    lds #stktop
         inx
         bra .sp
 .ins    jsr insline
+        if BASIC8 == 0          ; (clearv has done it)
         ldx #0
         stx oldtxt
+        endc
         bra main
 direct  ldx #$FFFF
         stx curlin
@@ -491,8 +493,10 @@ st_cont    ldx oldtxt
 ; NEW: forget the program.
 st_new     lds #stktop
         jsr newprg
+        if BASIC8 == 0          ; (clearv has done it)
         ldx #0
         stx oldtxt
+        endc
         jmp ready
 
 ; CLEAR [n]: forget the variables (n, the old string space size, is accepted and ignored:
@@ -500,15 +504,20 @@ st_new     lds #stktop
         code
 st_clear   beq .c
         jsr frmnum
-.c      ldx #0
+.c      = *
+        if BASIC8 == 0          ; (clearv has done it)
+        ldx #0
         stx oldtxt
+        endc
         jmp clearv
 
 ; RUN [n]: clear the variables and run from the first line or from line n.
         code
 st_run     jsr clearv
+        if BASIC8 == 0          ; (clearv has done it)
         ldx #0
         stx oldtxt
+        endc
         jsr chrgot
         beq .first
         jsr linget

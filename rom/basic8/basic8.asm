@@ -51,8 +51,7 @@ warm8   ldx warm
 
 ; MON: back to the monitor's prompt; CONT goes on after it when it stood in a program.
 st_mon  jsr savecont
-        jsr freshl
-        jmp mon_monitor
+        jmp mon_monitor     ; (its prompt starts on a new line)
 
         include console.asm
         include basic8/tty.asm
