@@ -80,11 +80,18 @@ TEST_F(Runner, TypesAFileAndStopsWhenTheMachineWaitsAgain) {
 
 TEST_F(Runner, TypesIntoTheMonitorOfThe8KConfiguration) {
     write("in.txt", "F 2000 2007 41\nD 2000 2007\n");
-    RunResult r = run("--basic 8 --type " + quote((dir / "in.txt").string()) +
-                      " --until-idle --screen");
+    RunResult r =
+        run("--basic 8 --type " + quote((dir / "in.txt").string()) + " --until-idle --screen");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n2000 41 41 41 41 41 41 41 41  AAAAAAAA\n>\n"), std::string::npos)
         << r.out;
+}
+
+TEST_F(Runner, UntilIdleSaysWhenTheBudgetEndsFirst) {
+    write("in.txt", std::string(200, 'X') + "\n");
+    RunResult r = run("--type " + quote((dir / "in.txt").string()) + " --until-idle --cycles 2000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("wait for a key"), std::string::npos) << r.err;
 }
 
 TEST_F(Runner, UntilTextSaysWhetherTheTextAppeared) {
