@@ -47,12 +47,12 @@ const char usage_text[] =
     "When to stop (the first that holds):\n"
     "  --cycles N          run at most N emulated cycles (default 10000000)\n"
     "  --until-idle        stop once the typed text is consumed and the machine waits for a\n"
-    "                      key\n"
+    "                      key; exit status 1 when the cycle budget ends first\n"
     "  --until-text TEXT   stop as soon as TEXT appears on the screen; exit status 1 when the\n"
     "                      cycle budget ends first\n"
     "\n"
-    "Exit status: 0 done, 1 --until-text not seen within the budget, 2 bad arguments or a\n"
-    "file that cannot be read or written.\n";
+    "Exit status: 0 done, 1 --until-text or --until-idle not reached within the budget, 2 bad\n"
+    "arguments or a file that cannot be read or written.\n";
 
 struct Options {
     int basic_variant = 1;
@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
     const long long slice = std::max(1, system_tick_cycles(s.settings) / 10);
     long long spent = 0;
     bool text_seen = false;
+    bool idle_reached = false;
     while (spent < o.cycles) {
         long long budget = std::min(slice, o.cycles - spent);
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
@@ -245,8 +246,10 @@ int main(int argc, char** argv) {
         }
         spent += budget;
         if (o.until_idle && s.keyboard_simulation.state == KeyboardSimulationState::idle &&
-            waiting_for_key(s))
+            waiting_for_key(s)) {
+            idle_reached = true;
             break;
+        }
         if (o.until_text && screen_contains(screen_read(s.frame, s.terminal), *o.until_text)) {
             text_seen = true;
             break;
@@ -273,6 +276,11 @@ int main(int argc, char** argv) {
                       << std::strerror(r.error_number) << "\n";
             status = 2;
         }
+    }
+    if (status == 0 && o.until_idle && !idle_reached) {
+        std::cerr << "kelvane-run: the machine did not come to wait for a key within " << o.cycles
+                  << " cycles\n";
+        status = 1;
     }
     if (status == 0 && o.until_text && !text_seen) {
         std::cerr << "kelvane-run: \"" << *o.until_text << "\" did not appear within " << o.cycles

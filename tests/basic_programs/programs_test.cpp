@@ -384,11 +384,7 @@ const ProgramCase cases[] = {
 )BAS",
      "",
      {"0123456789012345678901234567890123456789012345678901234567890123", "NEXT"}},
-};
 
-// Programs that the BASIC does not run as the dialect does yet, with the screen they should
-// give; kept ready (disabled) until the firmware is fixed. A lone "." is the number 0.
-const ProgramCase known_faults[] = {
     {"a_lone_point_is_zero",
      R"BAS(
 10 A=5:PRINT "A=";A.;.;.E2
@@ -409,10 +405,6 @@ TEST_P(Programs, ShowWhatTheyShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, Programs, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<ProgramCase>& p) {
-                             return std::string(p.param.name);
-                         });
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, Programs, testing::ValuesIn(known_faults),
                          [](const testing::TestParamInfo<ProgramCase>& p) {
                              return std::string(p.param.name);
                          });

@@ -1,6 +1,7 @@
 // The 8 KB configuration in the program itself, through the headless runner: it boots the
 // built-in monitor, and the monitor's tape commands live beside the 14 KB BASIC's recordings.
 #include "monitor_rig.h"
+#include "tests/support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,11 @@ struct RunnerFolder : TapeFolder {
         return path / "roms";
     }
     std::string run(const std::string& args) const {
-        std::string cmd =
-            std::string("'") + KELVANE_RUN + "' --rom-dir '" + roms().string() + "' " + args;
-        FILE* p = popen(cmd.c_str(), "r");
-        EXPECT_NE(p, nullptr);
-        if (!p) return {};
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        EXPECT_EQ(pclose(p), 0) << out;
-        return out;
+        ProcessResult r = run_process(shell_quote(KELVANE_RUN) + " --rom-dir " +
+                                          shell_quote(roms().string()) + " " + args,
+                                      path / "stderr");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return r.out;
     }
 };
 

@@ -1,39 +1,24 @@
 // The built-in BASIC driven by kelvane-run as a script would: a typed listing that runs, and a
 // program saved to a .k7 file in one run and loaded back from it in another.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/process.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 class BasicRunner : public ::testing::Test {
   protected:
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kelvane-basic-run-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = test_folder("kelvane-basic-run",
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "roms"); // empty: the built-in images are used
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -41,16 +26,12 @@ class BasicRunner : public ::testing::Test {
     // Types `text` and returns the screen once the machine waits for a key again.
     std::string run(const std::string& text, const std::string& more = "") {
         std::ofstream(dir / "in.txt", std::ios::binary) << text;
-        std::string cmd = quote(KELVANE_RUN) + " --rom-dir " + quote((dir / "roms").string()) +
-                          " --type " + quote((dir / "in.txt").string()) +
-                          " --until-idle --cycles 200000000 --screen " + more;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-        return out;
+        return run_process(shell_quote(KELVANE_RUN) + " --rom-dir " +
+                               shell_quote((dir / "roms").string()) + " --type " +
+                               shell_quote((dir / "in.txt").string()) +
+                               " --until-idle --cycles 200000000 --screen " + more,
+                           dir / "stderr")
+            .out;
     }
 };
 
@@ -64,9 +45,9 @@ TEST_F(BasicRunner, TypedListingRuns) {
 }
 
 TEST_F(BasicRunner, SavedToAK7FileAndLoadedBack) {
-    std::string tape = quote((dir / "t.k7").string());
+    std::string tape = shell_quote((dir / "t.k7").string());
     run("10 PRINT \"FROM TAPE\";7*6\nCSAVE \"DEMO\"\n", "--tape " + tape);
-    std::string bytes = slurp(dir / "t.k7");
+    std::string bytes = read_file(dir / "t.k7");
     ASSERT_GT(bytes.size(), 48u);
     EXPECT_EQ(bytes.substr(0, 40), std::string(40, '\0'));
     EXPECT_EQ(bytes.substr(40, 7), "TZDEMO\r");

@@ -1,45 +1,27 @@
 // kelvane-run as a script sees it: options, exit statuses, screen text, typing, tape and
 // screenshots, against a small stand-in firmware given as a user's ROM dump.
+#include "tests/support/process.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
+using RunResult = ProcessResult;
 
 class Runner : public ::testing::Test {
   protected:
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("kelvane-run-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = test_folder("kelvane-run-test",
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "roms");
         fs::copy_file(ECHO_ROM, dir / "roms" / "basic14.rom");
     }
@@ -50,17 +32,9 @@ class Runner : public ::testing::Test {
     }
 
     RunResult run(const std::string& args) {
-        RunResult r;
-        std::string cmd = quote(KELVANE_RUN) + " --rom-dir " + quote((dir / "roms").string()) +
-                          " " + args + " 2>" + quote((dir / "stderr").string());
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = slurp(dir / "stderr");
-        return r;
+        return run_process(shell_quote(KELVANE_RUN) + " --rom-dir " +
+                               shell_quote((dir / "roms").string()) + " " + args,
+                           dir / "stderr");
     }
 };
 
@@ -73,18 +47,27 @@ TEST_F(Runner, PrintsTheScreenOfTheBootedFirmware) {
 
 TEST_F(Runner, TypesAFileAndStopsWhenTheMachineWaitsAgain) {
     write("in.txt", "hello\nWORLD\n");
-    RunResult r = run("--type " + quote((dir / "in.txt").string()) + " --until-idle --screen");
+    RunResult r =
+        run("--type " + shell_quote((dir / "in.txt").string()) + " --until-idle --screen");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "KELVANE TEST ROM\nhello\nWORLD\n" + std::string(13, '\n'));
 }
 
 TEST_F(Runner, TypesIntoTheMonitorOfThe8KConfiguration) {
     write("in.txt", "F 2000 2007 41\nD 2000 2007\n");
-    RunResult r = run("--basic 8 --type " + quote((dir / "in.txt").string()) +
+    RunResult r = run("--basic 8 --type " + shell_quote((dir / "in.txt").string()) +
                       " --until-idle --screen");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n2000 41 41 41 41 41 41 41 41  AAAAAAAA\n>\n"), std::string::npos)
         << r.out;
+}
+
+TEST_F(Runner, UntilIdleSaysWhenTheBudgetEndsFirst) {
+    write("in.txt", std::string(200, 'X') + "\n");
+    RunResult r =
+        run("--type " + shell_quote((dir / "in.txt").string()) + " --until-idle --cycles 2000");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("wait for a key"), std::string::npos) << r.err;
 }
 
 TEST_F(Runner, UntilTextSaysWhetherTheTextAppeared) {
@@ -97,24 +80,25 @@ TEST_F(Runner, UntilTextSaysWhetherTheTextAppeared) {
 TEST_F(Runner, RecordsOnTheTapeAndWritesItBack) {
     write("in.txt", "AB");
     fs::path tape = dir / "new.k7";
-    RunResult r = run("--tape " + quote(tape.string()) + " --type " +
-                      quote((dir / "in.txt").string()) + " --until-idle");
+    RunResult r = run("--tape " + shell_quote(tape.string()) + " --type " +
+                      shell_quote((dir / "in.txt").string()) + " --until-idle");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(tape), "AB");
+    EXPECT_EQ(read_file(tape), "AB");
 
     // Protected: the machine's writes are refused and the file is left as it was.
     write("in.txt", "CD");
-    r = run("--protect --tape " + quote(tape.string()) + " --type " +
-            quote((dir / "in.txt").string()) + " --until-idle");
+    r = run("--protect --tape " + shell_quote(tape.string()) + " --type " +
+            shell_quote((dir / "in.txt").string()) + " --until-idle");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(tape), "AB");
+    EXPECT_EQ(read_file(tape), "AB");
 }
 
 TEST_F(Runner, WritesAScreenshot) {
-    RunResult r = run("--cycles 50000 --bmp " + quote((dir / "shot.bmp").string()));
+    RunResult r = run("--cycles 50000 --bmp " + shell_quote((dir / "shot.bmp").string()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fs::file_size(dir / "shot.bmp"), 967734u);
-    EXPECT_EQ(run("--cycles 1000 --bmp " + quote((dir / "no/such/shot.bmp").string())).status, 2);
+    EXPECT_EQ(run("--cycles 1000 --bmp " + shell_quote((dir / "no/such/shot.bmp").string())).status,
+              2);
 }
 
 TEST_F(Runner, RefusesBadArgumentsAndUnreadableFiles) {
