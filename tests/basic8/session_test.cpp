@@ -34,6 +34,18 @@ TEST(Basic8Session, MonLeavesForTheMonitorAndWComesBackWithTheProgram) {
     EXPECT_EQ(rig.answer("LIST"), "");
 }
 
+TEST(Basic8Session, TheResetButtonGivesTheMonitorAndWTheProgramBack) {
+    Basic8Rig rig;
+    rig.start();
+    rig.enter("10 PRINT \"KEPT\"\nA=7");
+    program_reset(rig.m);
+    ASSERT_TRUE(rig.run_to_key_wait());
+    EXPECT_EQ(rig.line(rig.terminal.cursor_cell / 64), ">");
+    rig.command("W");
+    EXPECT_EQ(rig.answer("PRINT A"), " 7\n"); // variables kept too
+    EXPECT_EQ(rig.answer("RUN"), "KEPT\n");
+}
+
 TEST(Basic8Session, WBeforeAnyColdStartIsAColdStart) {
     Basic8Rig rig(1);
     EXPECT_EQ(rig.command("W"), "\fKELVANE 8K BASIC 1.0\n31485 BYTES FREE\nREADY\n");
