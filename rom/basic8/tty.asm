@@ -18,11 +18,11 @@ outch   pshb
         cmpa #$20
         bcs .ctl
         jsr mon_putc
-        inc ttycol
         ldab ttycol
-        cmpb #64
+        incb
+        andb #63
+        stab ttycol
         bne .done
-        clr ttycol
         inc wrapped         ; a full line: the new line that ends it is already made
 .done   pulb
         rts
@@ -39,9 +39,9 @@ outch   pshb
         bra .send
 .bs     cmpa #$08
         bne .send
-        dec ttycol          ; from column 0 back to the end of the line above
-        bpl .send
-        ldab #63
+        ldab ttycol         ; from column 0 back to the end of the line above
+        decb
+        andb #63
         stab ttycol
 .send   jsr mon_putc
         bra .done
