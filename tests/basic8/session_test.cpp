@@ -100,6 +100,17 @@ TEST(Basic8Session, EscBreaksARunningProgramAndContGoesOn) {
     EXPECT_EQ(rig.answer("PRINT I>I1"), "-1\n"); // it counted on after CONT
 }
 
+TEST(Basic8Session, InputIsAnsweredAtTheKeyboard) {
+    Basic8Rig rig;
+    rig.start();
+    rig.enter("10 INPUT \"NAME\";N$,A\n20 INPUT X:PRINT \"HI \";N$;A+X");
+    EXPECT_EQ(rig.command("RUN"), "NAME? ");
+    EXPECT_EQ(rig.command("BOB"), "?? "); // one value of two: it asks for the other
+    EXPECT_EQ(rig.command("2"), "? ");
+    EXPECT_EQ(rig.command("X"), "?REDO\n? ");            // not a number
+    EXPECT_EQ(rig.command("3,4"), "HI BOB 5 \nREADY\n"); // the value left over is ignored
+}
+
 // Each keyword left out of the 8 KB BASIC is still read and listed as typed, and says it is not
 // there, with the line when a program runs; a program keeps every line.
 TEST(Basic8Session, LeftOutKeywordsSaySoAndNothingElse) {
