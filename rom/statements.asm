@@ -42,8 +42,10 @@ cold    ldx #ctlbase        ; probe RAM a page at a time
         bne .pr
         endc
 .top    stx memsiz          ; the first page that does not answer
+        if BASIC8 == 0          ; (no USR in the 8 KB BASIC)
         ldx #intro
         stx usrvec
+        endc
         jsr newprg
         ldx #$A55A
         stx warm
@@ -78,8 +80,10 @@ banner  asc "MARBECK III  KELVANE BASIC 1.0"
         db 13
         db 0
 
+        if BASIC8 == 0
 ; intro: what USR calls until a program sets its address at $00FA.
 intro   jmp fcerr
+        endc
 
 ; ready: print READY and read lines from the keyboard: a numbered line goes into the program,
 ; any other is run at once.
@@ -122,7 +126,9 @@ direct  ldx #$FFFF
         stx curlin
         ldx #buf-1
         stx txtptr
+        if BASIC8 == 0          ; (only a break in INPUT goes back to it)
         stx stmptr
+        endc
         jsr chrget
         beq .e              ; an empty statement: the run loop passes over it
         jsr dostmt
@@ -177,7 +183,10 @@ newstt  tst io_key           ; a key not yet taken (see strobe)
         cmpa #tok_else
         beq .else
         jmp synerr
-.stmt   stx stmptr
+.stmt   = *
+        if BASIC8 == 0          ; (only a break in INPUT goes back to it)
+        stx stmptr
+        endc
         jsr chrget
         beq newstt
         bsr dostmt
@@ -198,7 +207,9 @@ eol     cpx #progbase-1
         ldab #4
         abx
         stx txtptr
+        if BASIC8 == 0          ; (only a break in INPUT goes back to it)
         stx stmptr
+        endc
         jsr chrget
         beq newstt
         bsr dostmt
