@@ -3,13 +3,22 @@
 ; selects what differs) with the screen and keys of tty.asm, which go through the monitor; the
 ; monitor owns reset, the vectors, the frame tick ($00D4) and the tape header routines.
 ;
-; The same dialect within 8 KB. Left out, each giving "?NOT IN 8K BASIC" (with IN n when a
-; program runs) rather than doing anything half-way: SIN, COS, TAN, ATN and PRINT @ (a glass
-; teletype has no cursor to place). The keywords are still read and listed, and programs are
-; stored with the same tokens, so a recording made by either BASIC loads in the other.
+; The same dialect within 8 KB. Left out, each giving ?NA ERROR (with IN n when a program
+; runs) rather than doing anything half-way: SIN, COS, TAN, ATN, LOG, EXP, ^ with an exponent
+; that is not a whole number below 256 in size, DEF and FN, INKEY$, USR, POS, and PRINT @ (a
+; glass teletype has no cursor to place). The keywords are still read and listed, and programs
+; are stored with the same tokens, so a recording made by either BASIC loads in the other.
+; Shorter: errors are two-letter codes (?SN ERROR IN 20: NF SN RG OD FC OV OM UL BS DD /0 ID TM
+; OS LS ST CN UF TC TE NL NA), a bad INPUT answer gives ?REDO, values left over in an answer are
+; ignored without a word, FRE takes a number. Keys: Esc breaks between statements (other keys
+; typed while a program runs are dropped); a break in INPUT cannot be continued (?CN). Tape:
+; the monitor's header search reports the names it passes over as SKIP name (a memory dump
+; found by its name too), and a load that fails (?TC) leaves no program.
 ; Added: MON, back to the monitor's prompt (from which W comes back, program kept, and CONT
 ; goes on after a MON in a program). The reset button is the monitor's cold start; an SWI in a
 ; machine-code routine shows the registers at the monitor's prompt, and its G goes on.
+; Slower than the 14 KB image where its shorter routines cost time (division, INT, number
+; printing, loading ARG): about 1.5 times on loops of arithmetic.
 ;
 ; Entry points: $C000 cold start (the monitor's B: a new program, the banner and the free
 ; memory), $C003 warm start (W: program and variables kept; a cold start when BASIC has not
