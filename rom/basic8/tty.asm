@@ -2,7 +2,7 @@
 ; the terminal keeps its own cursor like a glass teletype (printable codes advance and wrap at
 ; column 64, 13 returns to the start of the line, 10 goes down and scrolls from the last line,
 ; 8 goes back a cell, 12 clears and homes), so the BASIC only counts the column it has reached
-; (`ttycol`) for TAB, SPC, the comma zones, POS and the fresh line before its messages. Keys
+; (`ttycol`) for TAB, SPC, the comma zones and the fresh line before its messages. Keys
 ; come from the monitor's get and check key, so a key waited for is waited for in the
 ; monitor's key loop at $F830, where typed text is fed in.
 
