@@ -1,0 +1,96 @@
+// Programs of the kind the era's books and magazines printed, typed into the 8 KB BASIC as a
+// user would, with what the terminal must show. The cases are kept readable in programs.txt
+// (its head describes the layout). Each case gets a fresh 32 KB machine, the monitor's B, the
+// program's lines, then the typed lines one after the other (each when the machine waits for a
+// key); everything the terminal was sent from the first typed line on is compared with the
+// case's screen, line by line. The terminal's output is read rather than the 16 visible lines,
+// so that a case may print more than a screen.
+#include "tests/basic8/basic8_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ProgramCase {
+    std::string name;
+    std::string program;
+    std::vector<std::string> typed;
+    std::vector<std::string> screen;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<ProgramCase> load_cases() {
+    std::vector<ProgramCase> cases;
+    std::ifstream in(KELVANE_PROGRAMS_FILE);
+    enum class Part { program, typed, screen } part = Part::program;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("=== ", 0) == 0) {
+            cases.push_back({line.substr(4), {}, {}, {}});
+            part = Part::program;
+        } else if (cases.empty()) {
+            continue; // the file's head
+        } else if (line == "--- typed") {
+            part = Part::typed;
+        } else if (line == "--- screen") {
+            part = Part::screen;
+        } else if (part == Part::program) {
+            if (!line.empty()) cases.back().program += line + "\n";
+        } else if (part == Part::typed) {
+            cases.back().typed.push_back(line);
+        } else {
+            cases.back().screen.push_back(line);
+        }
+    }
+    for (auto& c : cases)
+        while (!c.screen.empty() && c.screen.back().empty()) c.screen.pop_back();
+    return cases;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(l);
+    }
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+TEST(Basic8ProgramFixtures, EveryCaseHasWhatItNeeds) {
+    auto cases = load_cases();
+    ASSERT_FALSE(cases.empty()) << KELVANE_PROGRAMS_FILE;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.program.empty()) << c.name;
+        EXPECT_FALSE(c.typed.empty()) << c.name;
+        EXPECT_FALSE(c.screen.empty()) << c.name;
+    }
+}
+
+class Basic8ClassicProgram : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Basic8ClassicProgram, ShowsWhatItShould) {
+    const ProgramCase& c = GetParam();
+    Basic8Rig rig(1);
+    ASSERT_TRUE(rig.run_to_key_wait());
+    rig.start();
+    rig.enter(c.program);
+    const size_t from = rig.output.size();
+    for (const auto& line : c.typed) rig.command(line);
+    EXPECT_EQ(lines_of(Basic8Rig::printable(rig.output.substr(from))), c.screen)
+        << screen_dump(rig.screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Basic8ClassicProgram, testing::ValuesIn(load_cases()),
+                         [](const testing::TestParamInfo<ProgramCase>& p) { return p.param.name; });
+
+} // namespace
