@@ -4,7 +4,8 @@
 // program's lines, then the typed lines one after the other (each when the machine waits for a
 // key); everything the terminal was sent from the first typed line on is compared with the
 // case's screen, line by line. The terminal's output is read rather than the 16 visible lines,
-// so that a case may print more than a screen.
+// so that a case may print more than a screen; a case whose lines reach the right margin also
+// gives the rows the screen shows at the end, where the terminal's own wrapping is seen.
 #include "tests/basic8/basic8_rig.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ struct ProgramCase {
     std::string program;
     std::vector<std::string> typed;
     std::vector<std::string> screen;
+    std::vector<std::string> rows; // the 16 lines shown at the end, when the case gives them
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os) {
@@ -31,10 +33,10 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 std::vector<ProgramCase> load_cases() {
     std::vector<ProgramCase> cases;
     std::ifstream in(KELVANE_PROGRAMS_FILE);
-    enum class Part { program, typed, screen } part = Part::program;
+    enum class Part { program, typed, screen, rows } part = Part::program;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("=== ", 0) == 0) {
-            cases.push_back({line.substr(4), {}, {}, {}});
+            cases.push_back({line.substr(4), {}, {}, {}, {}});
             part = Part::program;
         } else if (cases.empty()) {
             continue; // the file's head
@@ -42,16 +44,22 @@ std::vector<ProgramCase> load_cases() {
             part = Part::typed;
         } else if (line == "--- screen") {
             part = Part::screen;
+        } else if (line == "--- rows") {
+            part = Part::rows;
         } else if (part == Part::program) {
             if (!line.empty()) cases.back().program += line + "\n";
         } else if (part == Part::typed) {
             cases.back().typed.push_back(line);
-        } else {
+        } else if (part == Part::screen) {
             cases.back().screen.push_back(line);
+        } else {
+            cases.back().rows.push_back(line);
         }
     }
-    for (auto& c : cases)
+    for (auto& c : cases) {
         while (!c.screen.empty() && c.screen.back().empty()) c.screen.pop_back();
+        while (!c.rows.empty() && c.rows.back().empty()) c.rows.pop_back();
+    }
     return cases;
 }
 
@@ -72,7 +80,7 @@ TEST(Basic8ProgramFixtures, EveryCaseHasWhatItNeeds) {
     for (const auto& c : cases) {
         EXPECT_FALSE(c.program.empty()) << c.name;
         EXPECT_FALSE(c.typed.empty()) << c.name;
-        EXPECT_FALSE(c.screen.empty()) << c.name;
+        EXPECT_FALSE(c.screen.empty() && c.rows.empty()) << c.name;
     }
 }
 
@@ -86,8 +94,15 @@ TEST_P(Basic8ClassicProgram, ShowsWhatItShould) {
     rig.enter(c.program);
     const size_t from = rig.output.size();
     for (const auto& line : c.typed) rig.command(line);
-    EXPECT_EQ(lines_of(Basic8Rig::printable(rig.output.substr(from))), c.screen)
-        << screen_dump(rig.screen());
+    if (!c.screen.empty()) {
+        EXPECT_EQ(lines_of(Basic8Rig::printable(rig.output.substr(from))), c.screen)
+            << screen_dump(rig.screen());
+    }
+    if (!c.rows.empty()) {
+        std::vector<std::string> rows = rig.rows();
+        while (!rows.empty() && rows.back().empty()) rows.pop_back();
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Basic8ClassicProgram, testing::ValuesIn(load_cases()),
