@@ -69,7 +69,9 @@ warmst  lds #stktop
         clr keyflg
         endc
         clr tpdir
-        jsr clrscr
+        if BASIC8 == 0          ; the 8 KB BASIC comes back from the monitor: what it showed
+        jsr clrscr              ; stays on the screen
+        endc
         jmp ready
 
         if BASIC8

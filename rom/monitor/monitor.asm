@@ -60,7 +60,7 @@
 ; the two kinds are never taken for each other.
 ;
 ; RAM: $00D4-$00EF always (see above); while the prompt runs also $0080-$0091, the command
-; line at $0100-$0127 and the stack from $01FF down. Programs started with G get that stack.
+; line at $0100-$017F and the stack from $01FF down. Programs started with G get that stack.
 
         cpu     6803
 
@@ -92,7 +92,7 @@ swiflag = $8C                   ; 1 while the last SWI can be continued
 count   = $8D
 rest    = $8E                   ; word: bytes left to dump after this line, minus one
 line    = $0100                 ; command line, $00-ended
-linemax = 40
+linemax = 127                   ; two screen lines: a 16-byte E line fits
 stacktop = $01FF
 
 reserved_lo = $0080             ; the monitor's RAM, kept out of fills, loads and changes

@@ -25,7 +25,7 @@ TEST(Basic8Session, MonLeavesForTheMonitorAndWComesBackWithTheProgram) {
     rig.enter("10 PRINT \"ONE\"\n20 MON\n30 PRINT \"TWO\"");
     EXPECT_EQ(rig.command("RUN"), "ONE\n\n>");
     EXPECT_EQ(rig.command("D 0501 0501").substr(0, 8), "0501 05 "); // the monitor's dump
-    EXPECT_EQ(rig.command("W"), "\fREADY\n");
+    EXPECT_EQ(rig.command("W"), "READY\n"); // no clear screen: the dump stays to be read
     EXPECT_EQ(rig.answer("CONT"), "TWO\n"); // after the MON in the program
     EXPECT_EQ(rig.answer("LIST 10"), "10 PRINT \"ONE\"\n");
     // B is a cold start: the program is gone.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 
@@ -79,6 +81,16 @@ TEST(Monitor, ChangeStoresTheBytesOfTheLine) {
     EXPECT_EQ(rig.m.ram[0x202], 0x05);
     EXPECT_EQ(rig.m.ram[0x203], 0xAB);
     EXPECT_EQ(rig.m.ram[0x204], 0x00);
+
+    // A hex listing's line of 16 bytes (a line longer than the screen's) is stored whole.
+    std::string line = "E 0600";
+    for (int i = 0; i < 16; ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, " %02X", 0x10 + i);
+        line += byte;
+    }
+    rig.command(line);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rig.m.ram[0x0600 + i], 0x10 + i) << i;
 }
 
 TEST(Monitor, ExamineStepsThroughMemory) {
