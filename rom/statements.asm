@@ -855,10 +855,13 @@ st_next    beq .any
         jsr fp_cmp          ; limit against the variable
         ldx forptr
         tst 3,x
-        beq .pos            ; step 0 counts as positive
+        beq .zero
         tst 4,x
         bmi .neg
 .pos    cmpa #$FF           ; done when limit < variable
+        beq .done
+        bra .loop
+.zero   tsta                ; step 0: done when the variable equals the limit
         beq .done
         bra .loop
 .neg    cmpa #1             ; done when limit > variable
