@@ -6,6 +6,7 @@
 // Each case is typed into a fresh machine after the monitor's B, then RUN is typed and the
 // terminal's output after the echoed RUN is compared, line by line.
 #include "basic8_rig.h"
+#include "tests/support/fixture_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,8 @@ struct ProgramCase {
 
 std::vector<ProgramCase> load_cases() {
     std::vector<ProgramCase> cases;
-    std::ifstream in(KELVANE_PROGRAMS_FILE);
-    bool in_output = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("=== ", 0) == 0) {
-            cases.push_back({line.substr(4), {}, {}});
-            in_output = false;
-        } else if (cases.empty()) {
-            continue;
-        } else if (line == "--- output") {
-            in_output = true;
-        } else if (in_output) {
-            cases.back().output.push_back(line);
-        } else {
-            cases.back().program += line + "\n";
-        }
-    }
-    for (auto& c : cases)
-        while (!c.output.empty() && c.output.back().empty()) c.output.pop_back();
+    for (const FixtureCase& f : load_fixture_cases(KELVANE_PROGRAMS_FILE))
+        cases.push_back({f.name, f.text(""), f.part("output")});
     return cases;
 }
 

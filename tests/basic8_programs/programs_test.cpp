@@ -7,6 +7,7 @@
 // so that a case may print more than a screen; a case whose lines reach the right margin also
 // gives the rows the screen shows at the end, where the terminal's own wrapping is seen.
 #include "tests/basic8/basic8_rig.h"
+#include "tests/support/fixture_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -32,33 +33,11 @@ void PrintTo(const ProgramCase& c, std::ostream* os) {
 
 std::vector<ProgramCase> load_cases() {
     std::vector<ProgramCase> cases;
-    std::ifstream in(KELVANE_PROGRAMS_FILE);
-    enum class Part { program, typed, screen, rows } part = Part::program;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("=== ", 0) == 0) {
-            cases.push_back({line.substr(4), {}, {}, {}, {}});
-            part = Part::program;
-        } else if (cases.empty()) {
-            continue; // the file's head
-        } else if (line == "--- typed") {
-            part = Part::typed;
-        } else if (line == "--- screen") {
-            part = Part::screen;
-        } else if (line == "--- rows") {
-            part = Part::rows;
-        } else if (part == Part::program) {
-            if (!line.empty()) cases.back().program += line + "\n";
-        } else if (part == Part::typed) {
-            cases.back().typed.push_back(line);
-        } else if (part == Part::screen) {
-            cases.back().screen.push_back(line);
-        } else {
-            cases.back().rows.push_back(line);
-        }
-    }
-    for (auto& c : cases) {
-        while (!c.screen.empty() && c.screen.back().empty()) c.screen.pop_back();
-        while (!c.rows.empty() && c.rows.back().empty()) c.rows.pop_back();
+    for (const FixtureCase& f : load_fixture_cases(KELVANE_PROGRAMS_FILE)) {
+        ProgramCase c{f.name, {}, f.part("typed"), f.part("screen"), f.part("rows")};
+        for (const auto& line : f.part(""))
+            if (!line.empty()) c.program += line + "\n";
+        cases.push_back(c);
     }
     return cases;
 }

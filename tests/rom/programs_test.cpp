@@ -10,6 +10,7 @@
 // Each case is typed into a fresh machine, the screen is cleared, RUN is typed, and the lines
 // between RUN and the next READY are compared.
 #include "basic_rig.h"
+#include "tests/support/fixture_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +28,8 @@ struct ProgramCase {
 
 std::vector<ProgramCase> load_cases() {
     std::vector<ProgramCase> cases;
-    std::ifstream in(KELVANE_PROGRAMS_FILE);
-    std::string line;
-    bool in_output = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("=== ", 0) == 0) {
-            cases.push_back({line.substr(4), {}, {}});
-            in_output = false;
-        } else if (cases.empty()) {
-            continue;
-        } else if (line == "--- output") {
-            in_output = true;
-        } else if (in_output) {
-            cases.back().output.push_back(line);
-        } else {
-            cases.back().program += line + "\n";
-        }
-    }
-    for (auto& c : cases)
-        while (!c.output.empty() && c.output.back().empty()) c.output.pop_back();
+    for (const FixtureCase& f : load_fixture_cases(KELVANE_PROGRAMS_FILE))
+        cases.push_back({f.name, f.text(""), f.part("output")});
     return cases;
 }
 
