@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct ProgramCase {
     std::string program;
     std::vector<std::string> output;
 };
+
+// Test names and messages show a case by its name.
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<ProgramCase> load_cases() {
     std::vector<ProgramCase> cases;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct ProgramCase {
     std::string program;
     std::vector<std::string> output;
 };
+
+// Test names and messages show a case by its name.
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<ProgramCase> load_cases() {
     std::vector<ProgramCase> cases;
