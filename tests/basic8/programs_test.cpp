@@ -12,28 +12,13 @@
 
 #include <fstream>
 #include <sstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct ProgramCase {
-    std::string name;
-    std::string program;
-    std::vector<std::string> output;
-};
-
-// Test names and messages show a case by its name.
-void PrintTo(const ProgramCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-std::vector<ProgramCase> load_cases() {
-    std::vector<ProgramCase> cases;
-    for (const FixtureCase& f : load_fixture_cases(KELVANE_PROGRAMS_FILE))
-        cases.push_back({f.name, f.text(""), f.part("output")});
-    return cases;
+std::vector<FixtureCase> load_cases() {
+    return load_fixture_cases(KELVANE_PROGRAMS_FILE);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -50,16 +35,16 @@ TEST(Basic8Programs, TheFixtureFileIsRead) {
     EXPECT_FALSE(load_cases().empty()) << KELVANE_PROGRAMS_FILE;
 }
 
-class Basic8Program : public testing::TestWithParam<ProgramCase> {};
+class Basic8Program : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Basic8Program, PrintsWhatItShould) {
     Basic8Rig rig(1);
     rig.start();
-    rig.enter(GetParam().program);
-    EXPECT_EQ(lines_of(rig.answer("RUN")), GetParam().output) << screen_dump(rig.screen());
+    rig.enter(GetParam().text(""));
+    EXPECT_EQ(lines_of(rig.answer("RUN")), GetParam().part("output")) << screen_dump(rig.screen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Basic8Program, testing::ValuesIn(load_cases()),
-                         [](const testing::TestParamInfo<ProgramCase>& p) { return p.param.name; });
+                         [](const testing::TestParamInfo<FixtureCase>& p) { return p.param.name; });
 
 } // namespace

@@ -15,28 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct ProgramCase {
-    std::string name;
-    std::string program;
-    std::vector<std::string> output;
-};
-
-// Test names and messages show a case by its name.
-void PrintTo(const ProgramCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-std::vector<ProgramCase> load_cases() {
-    std::vector<ProgramCase> cases;
-    for (const FixtureCase& f : load_fixture_cases(KELVANE_PROGRAMS_FILE))
-        cases.push_back({f.name, f.text(""), f.part("output")});
-    return cases;
+std::vector<FixtureCase> load_cases() {
+    return load_fixture_cases(KELVANE_PROGRAMS_FILE);
 }
 
 // The output lines of RUN: from the line after "RUN" to the line before "READY".
@@ -63,14 +48,14 @@ TEST(BasicPrograms, TheFixtureFileIsRead) {
     EXPECT_FALSE(load_cases().empty()) << KELVANE_PROGRAMS_FILE;
 }
 
-class Programs : public testing::TestWithParam<ProgramCase> {};
+class Programs : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Programs, PrintWhatTheyShould) {
     BasicRig r;
-    EXPECT_EQ(run_output(r, GetParam().program), GetParam().output) << r.dump();
+    EXPECT_EQ(run_output(r, GetParam().text("")), GetParam().part("output")) << r.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Basic, Programs, testing::ValuesIn(load_cases()),
-                         [](const testing::TestParamInfo<ProgramCase>& p) { return p.param.name; });
+                         [](const testing::TestParamInfo<FixtureCase>& p) { return p.param.name; });
 
 } // namespace

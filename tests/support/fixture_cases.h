@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct FixtureCase {
         return out;
     }
 };
+
+// Test names and messages show a case by its name.
+inline void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 inline std::vector<FixtureCase> load_fixture_cases(const std::string& path) {
     std::vector<FixtureCase> cases;
