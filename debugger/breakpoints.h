@@ -39,12 +39,6 @@ struct Breakpoint {
     bool enabled = true;
 };
 
-// One memory access of an instruction.
-struct MemoryAccess {
-    uint16_t address;
-    bool write;
-};
-
 // "ADDR", "ADDR-ADDR" or "ADDR..ADDR", each address a symbol (with an optional +/- hex
 // offset) or hex, see parse_address_text. "NAME-10" is one address ($10 below NAME): write
 // "NAME..OTHER" for a range from a symbol. nullopt for anything else, or a range that ends
