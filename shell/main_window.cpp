@@ -199,6 +199,7 @@ void shutdown(MainWindow& w) {
                              BoxIcon::warning));
         }
     }
+    if (w.link.settings) extra_settings_write(w.link.settings->extra, w.folder);
     if (!w.link.tape_write_back) return;
     save_tape_elsewhere(w, w.link.tape_write_back());
 }
