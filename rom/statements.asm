@@ -442,12 +442,15 @@ breakin ldx #0
         bra break_list
         else
 ; breakin: Esc while INPUT waits: CONT asks again.
-breakin bsr savecont
+breakin bsr inpcont
+        bra break_list
+; inpcont: CONT is to start the statement (an INPUT) over.
+inpcont bsr savecont
         ldx stmptr
         stx oldtxt
         ldaa #1
         staa contmd
-        bra break_list
+        rts
         endc
         if BASIC8 == 0          ; the monitor owns SWI in the 8 KB configuration
 swi_break = *
@@ -1104,28 +1107,36 @@ inpagn  jsr chrgot
         db 0
         clr rdflag
         bsr inline2
-        if BASIC8               ; values left over are ignored without a word
-        bra getvals
-        else
         bsr getvals
         ldx savtxt
-        ldaa 0,x            ; what is left of the answer
-        beq .r
-        cmpa #':'
+        tst 0,x             ; what is left of the answer ("5,6" or "5:6" for one value)
         beq .r
         jsr outinl
+        if BASIC8
+        asc "?EXTRA"
+        else
         asc "?EXTRA IGNORED"
+        endc
         db 13
         db 0
 .r      rts
-        endc
-; inline2: read an answer line; the answer is read from savtxt.
+; inline2: read an answer line; the answer is read from savtxt. Return alone stops the
+; program there, as END would (CONT asks again; the 8 KB BASIC cannot go on, as after a break).
 inline2 jsr getline
         bcc .ok
         jmp breakin
 .ok     ldx #buf
         stx savtxt
+        tst 0,x
+        beq .stop
         rts
+        if BASIC8
+.stop   ldx #0
+        stx oldtxt
+        else
+.stop   jsr inpcont
+        endc
+        jmp ready
 ; redo: a bad number was typed.
 redo    ldx inpsp
         txs
