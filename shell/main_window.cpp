@@ -228,6 +228,7 @@ void shutdown(MainWindow& w) {
                              BoxIcon::warning));
         }
     }
+    extra_settings_write(w.sys.settings.extra, w.folder);
     save_tape_elsewhere(w, system_tape_write_back(w.sys));
 }
 
