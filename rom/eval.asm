@@ -605,7 +605,7 @@ array   ldx varnam
         jsr frmnum
         jsr fp_to_int16
         tsta
-        bmi .bs
+        bmi .fc             ; a negative subscript, or one past 32767
         std t0
         pula
         inca
@@ -649,6 +649,7 @@ array   ldx varnam
         bra .elem
 .bs     ldab #err_bs
         jmp error
+.fc     jmp fcerr
 .dd     ldab #err_dd
         jmp error
 .new    jsr mkarr           ; X = the new array

@@ -330,9 +330,6 @@ error   lds #stktop
         jsr outch
         ldaa 1,x
         jsr outch
-        jsr outinl
-        asc " ERROR"
-        db 0
         else
         tstb
         beq .p
@@ -344,6 +341,9 @@ error   lds #stktop
         bne .s
 .p      jsr outstr
         endc
+        jsr outinl          ; every message ends the same way: ?NAME ERROR (IN n)
+        asc " ERROR"
+        db 0
         jsr inline
         jsr crlf
         jmp ready
@@ -368,7 +368,7 @@ errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTENL"
         else
 errtab  asc "NEXT WITHOUT FOR"
         db 0
-        asc "SYNTAX ERROR"
+        asc "SYNTAX"
         db 0
         asc "RETURN WITHOUT GOSUB"
         db 0
@@ -376,7 +376,7 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "ILLEGAL QUANTITY"
         db 0
-        asc "OVERFLOW ERROR"
+        asc "OVERFLOW"
         db 0
         asc "OUT OF MEMORY"
         db 0
@@ -402,7 +402,7 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "UNDEFINED FUNCTION"
         db 0
-        asc "TAPE CHECK ERROR"
+        asc "TAPE CHECK"
         db 0
         asc "END OF TAPE"
         db 0
@@ -1034,11 +1034,11 @@ st_print   beq .nl
         stab t0
         jsr column
         cmpa t0
-        bcc .next
+        bcc .tsn
         jsr outspc
         jsr column
 .tl     cmpa t0
-        bcc .next
+        bcc .tsn
         jsr outspc
         inca
         bra .tl
@@ -1046,11 +1046,14 @@ st_print   beq .nl
         jsr getbyte
         jsr chkclos
         tstb
-        beq .next
+        beq .tsn
 .sl     jsr outspc
         decb
         bne .sl
-        jmp .next
+.tsn    jsr chrgot          ; like ; and , a TAB( or SPC( at the end keeps the line going
+        beq .r1
+        jmp .item
+.r1     rts
 
         if BASIC8 == 0
 .key    psha
@@ -1091,11 +1094,11 @@ inpagn  jsr chrgot
         cmpa #'"'
         bne .np
         jsr strlit
+        ldaa #';'           ; (a wrong separator stops before anything is shown)
+        jsr synchr
         ldx strdsc
         jsr freetmp
         jsr outdsc
-        ldaa #';'
-        jsr synchr
 .np     jsr outinl
         asc "? "
         db 0

@@ -38,7 +38,7 @@ TEST(BasicRun, EscBreaksAndContGoesOn) {
     EXPECT_EQ(r.line(0), "BREAK IN 10") << r.dump();
     // After an error, or a NEW, there is nothing to continue.
     ASSERT_TRUE(r.enter("CLS:NEW\nCONT"));
-    EXPECT_EQ(r.line(2), "?CAN'T CONTINUE") << r.dump();
+    EXPECT_EQ(r.line(2), "?CAN'T CONTINUE ERROR") << r.dump();
 }
 
 // A break keeps the FOR and GOSUB frames: CONT goes on inside the loop or the subroutine,
@@ -199,7 +199,7 @@ TEST(BasicRun, RunFromALineClearsTheVariables) {
     ASSERT_TRUE(r.enter("10 A=1:PRINT \"TEN\"\n20 PRINT \"TWENTY\";A\nA=5\nCLS:RUN 20"));
     EXPECT_EQ(r.line(0), "TWENTY 0") << r.dump();
     ASSERT_TRUE(r.enter("CLS:RUN 30"));
-    EXPECT_EQ(r.line(0), "?UNDEFINED LINE") << r.dump();
+    EXPECT_EQ(r.line(0), "?UNDEFINED LINE ERROR") << r.dump();
 }
 
 // A machine-code routine that ends with SWI stops the program as a break would, and the
