@@ -231,7 +231,7 @@ crunch  ldx #buf
         bne .copy1
         clr inflag
         bra .copy1
-.up     jsr upcase
+.up     bsr upcase
         tsta
         bmi .drop           ; graphic code outside quotes
 .kw     cmpa #'?'
@@ -243,7 +243,7 @@ crunch  ldx #buf
 .try    jsr isalpha         ; keywords start with a letter
         bcs .copy
         psha
-        jsr kwmatch         ; C set: A = token, X past the keyword
+        bsr kwmatch         ; C set: A = token, X past the keyword
         bcs .tok
         pula
         bra .copy

@@ -59,7 +59,7 @@ cold    ldx #ctlbase        ; probe RAM a page at a time
         asc " BYTES FREE"
         db 13
         db 0
-        jmp ready
+        bra ready
 
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
@@ -72,7 +72,7 @@ warmst  lds #stktop
         if BASIC8 == 0          ; the 8 KB BASIC comes back from the monitor: what it showed
         jsr clrscr              ; stays on the screen
         endc
-        jmp ready
+        bra ready
 
         if BASIC8
 banner  asc "KELVANE 8K BASIC 1.0"
@@ -91,7 +91,7 @@ intro   jmp fcerr
 ; any other is run at once.
         code
 ready   lds #stktop
-        jsr resetrun
+        bsr resetrun
         jsr freshl
         jsr outinl
         asc "READY"
@@ -134,7 +134,7 @@ direct  ldx #$FFFF
         jsr chrget
         beq .e              ; an empty statement: the run loop passes over it
         jsr dostmt
-.e      jmp newstt
+.e      bra newstt
 
 ; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
 ; inside the loops and subroutines a break left. Clobbers X.
@@ -244,7 +244,7 @@ dostmt  tsta
 .let    jsr isalpha
         bcs .sn
         jmp st_let
-.sn     jmp synerr
+.sn     bra synerr
 
 stmtab  dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
         dw st_goto, st_run, st_if, st_restore, st_gosub, st_return, st_rem, st_stop
@@ -344,7 +344,7 @@ error   lds #stktop
         jsr outinl          ; every message ends the same way: ?NAME ERROR (IN n)
         asc " ERROR"
         db 0
-        jsr inline
+        bsr inline
         jsr crlf
         jmp ready
 
@@ -442,12 +442,15 @@ breakin ldx #0
         bra break_list
         else
 ; breakin: Esc while INPUT waits: CONT asks again.
-breakin bsr savecont
+breakin bsr inpcont
+        bra break_list
+; inpcont: CONT is to start the statement (an INPUT) over.
+inpcont bsr savecont
         ldx stmptr
         stx oldtxt
         ldaa #1
         staa contmd
-        bra break_list
+        rts
         endc
         if BASIC8 == 0          ; the monitor owns SWI in the 8 KB configuration
 swi_break = *
@@ -534,7 +537,7 @@ st_run     jsr clearv
         jsr chrgot
         beq .first
         jsr linget
-        jsr golin
+        bsr golin
         bra .go
 .first  ldx txttab
         dex
@@ -918,7 +921,7 @@ st_def     ldx curlin
         beq .id
         ldaa #tok_fn
         jsr synchr
-        jsr fnname
+        bsr fnname
         ldaa #1
         staa crflag
         jsr simvar
@@ -1098,34 +1101,42 @@ inpagn  jsr chrgot
         jsr synchr
         ldx strdsc
         jsr freetmp
-        jsr outdsc
+        bsr outdsc
 .np     jsr outinl
         asc "? "
         db 0
         clr rdflag
         bsr inline2
-        if BASIC8               ; values left over are ignored without a word
-        jmp getvals
-        else
-        jsr getvals
+        bsr getvals
         ldx savtxt
-        ldaa 0,x            ; what is left of the answer
-        beq .r
-        cmpa #':'
+        tst 0,x             ; what is left of the answer ("5,6" or "5:6" for one value)
         beq .r
         jsr outinl
+        if BASIC8
+        asc "?EXTRA"
+        else
         asc "?EXTRA IGNORED"
+        endc
         db 13
         db 0
 .r      rts
-        endc
-; inline2: read an answer line; the answer is read from savtxt.
+; inline2: read an answer line; the answer is read from savtxt. Return alone stops the
+; program there, as END would (CONT asks again; the 8 KB BASIC cannot go on, as after a break).
 inline2 jsr getline
         bcc .ok
         jmp breakin
 .ok     ldx #buf
         stx savtxt
+        tst 0,x
+        beq .stop
         rts
+        if BASIC8
+.stop   ldx #0
+        stx oldtxt
+        else
+.stop   jsr inpcont
+        endc
+        jmp ready
 ; redo: a bad number was typed.
 redo    ldx inpsp
         txs
@@ -1139,7 +1150,7 @@ redo    ldx inpsp
         db 0
         ldx inpst
         stx txtptr
-        jmp inpagn
+        bra inpagn
 
 ; READ v[, v...]: the next values from the DATA statements.
         code
@@ -1180,7 +1191,7 @@ getvals clr itemct          ; items taken
         jsr outinl          ; more values wanted
         asc "?? "
         db 0
-        jsr inline2
+        bsr inline2
         ldx savtxt
         stx txtptr
         jsr chrgot

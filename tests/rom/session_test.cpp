@@ -129,13 +129,19 @@ TEST(BasicInput, TypedAnswers) {
 }
 
 // An empty answer or field is 0 for a number (and "" for a string).
-TEST(BasicInput, EmptyAnswersAreZero) {
+// Return alone at INPUT stops the program as END would, the variable kept; CONT asks again.
+// An empty item among others reads as 0.
+TEST(BasicInput, AnEmptyAnswerStopsTheProgramAndContAsksAgain) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 A=5:INPUT A:PRINT A\n20 INPUT B,C:PRINT B;C"));
     ASSERT_TRUE(r.enter("CLS:RUN"));
     ASSERT_TRUE(r.enter(""));
+    ASSERT_TRUE(r.enter("PRINT A"));
+    ASSERT_TRUE(r.enter("CONT"));
+    ASSERT_TRUE(r.enter("7"));
     ASSERT_TRUE(r.enter(",2"));
-    EXPECT_EQ(r.text(), "?\n 0\n? ,2\n 0  2\nREADY\n") << r.dump();
+    EXPECT_EQ(r.text(), "?\nREADY\nPRINT A\n 5\nREADY\nCONT\n? 7\n 7\n? ,2\n 0  2\nREADY\n")
+        << r.dump();
 }
 
 TEST(BasicInput, RedoAsksWithThePromptAgain) {
