@@ -242,9 +242,9 @@ std::optional<int> set_up(System& s, Options& o) {
     s.settings.cpu_khz = o.khz;
     s.settings.tape_write_protect = o.protect ? 1 : 0;
     if (!o.tape.empty()) {
-        // A bare name is a file in the current folder.
-        std::string path = o.tape.find('/') == std::string::npos ? "./" + o.tape : o.tape;
-        settings_split_tape_path(path, "./", s.settings.tape_folder, s.settings.tape_name);
+        PathParts parts = split_path(o.tape);
+        s.settings.tape_folder = parts.folder;
+        s.settings.tape_name = parts.name;
     }
     s.roms = system_find_roms(o.rom_dir, builtin_images());
     for (const auto& line : s.roms.messages) std::cerr << "kelvane-run: " << line << "\n";
