@@ -128,7 +128,8 @@ void debugger_confirm(DebuggerState& d, Machine& m) {
     r.pc = static_cast<uint16_t>(parse_hex_box(d.registers.pc, 4));
     r.a = static_cast<uint8_t>(parse_hex_box(d.registers.a, 2));
     r.b = static_cast<uint8_t>(parse_hex_box(d.registers.b, 2));
-    r.cc = static_cast<uint8_t>(parse_hex_box(d.registers.cc, 2));
+    // Bits 7 and 6 of a 6803's CC always read 1, whatever is typed.
+    r.cc = static_cast<uint8_t>(parse_hex_box(d.registers.cc, 2) | cc_fixed);
     debugger_refresh_registers(d, m);
     debugger_fill_pc_list(d, m, r.pc);
 }

@@ -337,6 +337,8 @@ TEST(Registers, ConfirmListsFromTheNewPcAndCancelDiscardsTheTyping) {
     EXPECT_EQ(b.pc_list_start(), "100E");
     EXPECT_EQ(b.d.step_over_address, 0x100F); // LSRA
     EXPECT_EQ(b.d.flag_digits, " 1 0 0 1 0 1");
+    EXPECT_EQ(b.m.regs.cc, 0xE5) << "bits 7 and 6 of CC are always 1, as TPA shows them";
+    EXPECT_EQ(b.d.registers.cc, "e5");
 
     b.d.registers.pc = "9999";
     b.d.registers.a = "77";
