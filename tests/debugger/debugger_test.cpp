@@ -304,7 +304,7 @@ TEST(Registers, BoxesAreReadByTheirFirstDigits) {
         {&RegisterBoxes::pc, " 1f", 0x1F},     {&RegisterBoxes::pc, "C8G0", 0xC8},
         {&RegisterBoxes::x, "ABCD", 0xABCD},   {&RegisterBoxes::s, "", 0},
         {&RegisterBoxes::a, "123", 0x12},      {&RegisterBoxes::b, "fe", 0xFE},
-        {&RegisterBoxes::cc, "3f", 0x3F},      {&RegisterBoxes::cc, "x1", 0},
+        {&RegisterBoxes::cc, "3f", 0xFF},      {&RegisterBoxes::cc, "x1", 0xC0}, // bits 7-6 set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
