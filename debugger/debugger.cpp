@@ -311,9 +311,10 @@ std::string binary_load_report(const BinaryLoad& load, uint16_t from, int langua
     return report;
 }
 
-bool list_offers_copy(int control) {
-    return control == control_pc_list || control == control_dump_disassembly_list ||
-           control == control_dump_hex_list;
+bool list_offers_copy(DebuggerControl control) {
+    return control == DebuggerControl::pc_list ||
+           control == DebuggerControl::dump_disassembly_list ||
+           control == DebuggerControl::dump_hex_list;
 }
 
 std::string copy_selection(const std::vector<std::string>& lines,
