@@ -9,6 +9,7 @@
 #include "settings/help_dialogs.h"
 #include "settings/options_dialog.h"
 #include "settings/settings.h"
+#include "shell/key_modes.h"
 #include "shell/status_bar.h"
 
 #include <QApplication>
@@ -578,7 +579,9 @@ void main_window_forget_keys(MainWindow& w) {
 }
 
 void main_window_key_press(MainWindow& w, const HostKey& key) {
-    TranslatedKey t = translate_key(key, w.modifiers, w.link.key_code);
+    KeyboardMode mode =
+        w.link.settings ? w.link.settings->extra.keyboard_mode : KeyboardMode::positional;
+    TranslatedKey t = translate_key_for_mode(mode, key, w.modifiers, w.link.key_code);
     if (!t.deliver) return;
     switch (t.vk) {
     case vk_pause: set_pause(w, *w.link.paused ? 0 : 1); return;

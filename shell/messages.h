@@ -1,7 +1,7 @@
 // Kelvane's texts: the bilingual message table, the version string, and the texts the shell
 // composes for its message boxes, its window title and its status bar.
 //
-// Every text the emulator shows is an entry of the `MessageTable`, numbered 0..179, with a
+// Every text the emulator shows is an entry of the `MessageTable`, numbered 0..219, with a
 // French and an English form, picked by the `language` setting (1 English, otherwise French).
 // The built-in table comes from data/messages/messages.txt. The texts were 8-bit Windows-1252
 // on the original machine's host; here they are UTF-8, which is what the toolkit takes.
@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-constexpr int message_count = 180;
+constexpr int message_count = 220;
 
 struct MessageEntry {
     std::string_view french;
@@ -45,9 +45,27 @@ enum : int {
     message_warning_advice = 16,
     message_illegal_opcode = 35,
     message_clipboard_error = 145,
+    // The desktop's own additions: options, Edit menu, typing, recent tapes, opening files.
+    message_keyboard_group = 200,
+    message_keyboard_symbolic = 201,
+    message_keyboard_positional = 202,
+    message_quick_screenshot_group = 203,
+    message_full_screen_stretch = 204,
+    message_edit_menu = 205,
+    message_paste = 206,
+    message_copy_text = 207,
+    message_copy_picture = 208,
+    message_typing_progress = 209, // %i typed, %i in all
+    message_typing_stop = 210,
+    message_typing_large = 211, // %i bytes
+    message_recent_tapes = 212,
+    message_paused = 213,
+    message_load_address = 214,
+    message_unknown_file = 215,    // %s: the file
+    message_unreadable_file = 216, // %s: the file
 };
 
-// The entry's text in `language` (1 English, any other French); "" outside 0..179.
+// The entry's text in `language` (1 English, any other French); "" outside 0..219.
 std::string_view message(const MessageTable& table, int language, int index);
 std::string_view message(int language, int index); // the built-in table
 
