@@ -1,7 +1,9 @@
 #include "shell/main_window.h"
 
 #include "debugger/debugger_dialog.h"
+#include "display/screen_image.h"
 #include "display/screen_widget.h"
+#include "display/screenshot.h"
 #include "peripherals/keyboard_dialog.h"
 #include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape_dialog.h"
@@ -9,6 +11,7 @@
 #include "settings/help_dialogs.h"
 #include "settings/options_dialog.h"
 #include "settings/settings.h"
+#include "shell/desktop.h"
 #include "shell/key_modes.h"
 #include "shell/status_bar.h"
 
@@ -120,6 +123,7 @@ void set_menu_texts(MainWindow& w) {
         else
             w.help_menu->setTitle(text);
     }
+    desktop_set_texts(w);
 }
 
 void open_help(MainWindow& w) {
@@ -179,6 +183,7 @@ void save_tape_elsewhere(MainWindow& w, TapeSaveResult saved) {
         if (saved.ok && w.link.settings) {
             // The settings name the tape where it now is.
             if (w.link.before_settings_write) w.link.before_settings_write();
+            desktop_before_settings_write(w);
             settings_write(*w.link.settings, w.folder);
         }
     }
@@ -187,6 +192,7 @@ void save_tape_elsewhere(MainWindow& w, TapeSaveResult saved) {
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
     if (w.link.before_settings_write) w.link.before_settings_write();
+    desktop_before_settings_write(w);
     if (w.link.settings) {
         SettingsWriteResult written = settings_write(*w.link.settings, w.folder);
         if (!written.ok) {
@@ -214,6 +220,7 @@ MainWindow::MainWindow() {
     status = new StatusBar(this);
     setStatusBar(status);
     build_menus(*this);
+    desktop_init(*this);
     tick_timer.setTimerType(Qt::PreciseTimer);
     tick_timer.setInterval(78);
     connect(&tick_timer, &QTimer::timeout, this, [this] { main_window_tick(*this); });
@@ -250,6 +257,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.version = version_string();
     w.first_run = !settings_init(*w.link.settings, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
+    desktop_settings_read(w); // the command line's options over the files' ones
     if (w.link.settings_loaded) w.link.settings_loaded();
     main_window_follow_language(w);
     set_menu_texts(w);
@@ -261,6 +269,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.tick_timer.start();
     if (w.link.hard_reset) w.link.hard_reset();
     refresh_status_bar(w);
+    desktop_started(w);
 }
 
 void main_window_follow_language(MainWindow& w) {
@@ -285,6 +294,7 @@ void set_pause(MainWindow& w, int on) {
     else
         *w.link.paused = on == 1;
     w.actions.at(9020)->setChecked(*w.link.paused);
+    desktop_refresh(w);
 }
 
 void post_warning(MainWindow& w, int index) {
@@ -327,6 +337,7 @@ void refresh_status_bar(MainWindow& w) {
     if (w.full_screen || !w.link.status_texts) return;
     StatusBarTexts texts = w.link.status_texts();
     for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
+    desktop_refresh(w); // the last part: the pause or the typing progress
 }
 
 void present_frame(MainWindow& w) {
@@ -349,6 +360,7 @@ void set_full_screen(MainWindow& w, int on) {
         w.showNormal();
         if (w.normal_geometry.isValid()) w.setGeometry(w.normal_geometry);
     }
+    desktop_update_screen_fit(w);
     w.screen->setFocus();
 }
 
@@ -364,7 +376,7 @@ WindowMetrics main_window_metrics(const MainWindow& w) {
 }
 
 void size_window_from_zoom(MainWindow& w) {
-    const Settings& s = *w.link.settings;
+    Settings& s = *w.link.settings;
     WindowMetrics m = main_window_metrics(w);
     int picture_width = window_size_from_zoom(m, s.zoom_width_percent, 0).width;
     // The menu bar wraps when the window is narrow: take its height at the new width.
@@ -373,9 +385,19 @@ void size_window_from_zoom(MainWindow& w) {
         m.top_height = h > 0 ? h : w.menuBar()->sizeHint().height();
     }
     if (!w.status->isHidden()) m.bottom_height = w.status->sizeHint().height();
+    // Within 10..999 % and within the screen's room for windows (less the window's frame); the
+    // settings, and so the zoom boxes, take what is in force.
+    QSize room;
+    if (QScreen* screen = w.QWidget::screen())
+        room = screen->availableGeometry().size() - (w.frameGeometry().size() - w.size());
+    ZoomPercents z =
+        zoom_within(m, s.zoom_width_percent, s.zoom_height_percent, room.width(), room.height());
+    s.zoom_width_percent = z.width;
+    s.zoom_height_percent = z.height;
     OuterSize size = window_size_from_zoom(m, s.zoom_width_percent, s.zoom_height_percent);
     if (w.isMaximized()) w.showNormal();
     w.resize(size.width, size.height);
+    desktop_update_screen_fit(w);
 }
 
 void zoom_from_window(MainWindow& w) {
@@ -386,16 +408,37 @@ void zoom_from_window(MainWindow& w) {
     s.zoom_height_percent = zoom_height_from_window(m, size);
 }
 
+namespace {
+
+// A PNG through Qt, or the machine's BMP.
+bool write_screenshot(MainWindow& w, const std::string& path, bool png) {
+    if (png) return w.link.pixels && write_png(w.link.pixels, path);
+    return w.link.write_bmp && w.link.write_bmp(path);
+}
+
+} // namespace
+
+ScreenshotFormat screenshot_format_of(const std::string& path) {
+    size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png" ? ScreenshotFormat::png : ScreenshotFormat::bmp;
+}
+
 void quick_screenshot(MainWindow& w) {
     bool was_paused = *w.link.paused;
     set_pause(w, 1);
     int language = language_of(w);
-    std::optional<std::string> path =
-        w.link.free_screenshot_name ? w.link.free_screenshot_name(w.folder) : std::nullopt;
+    bool png = w.link.settings->extra.quick_screenshot_format == ScreenshotFormat::png;
+    std::optional<std::string> path;
+    if (png)
+        path = find_free_screenshot_name(w.folder, ".png");
+    else if (w.link.free_screenshot_name)
+        path = w.link.free_screenshot_name(w.folder);
     MessageBoxText b;
     if (!path) {
         b = plain_box(std::string(message(language, 134)), std::string(message(language, 133)));
-    } else if (w.link.write_bmp && w.link.write_bmp(*path)) {
+    } else if (write_screenshot(w, *path, png)) {
         b = plain_box(std::string(message(language, 132)), *path);
     } else {
         int error_number = errno;
@@ -407,11 +450,18 @@ void quick_screenshot(MainWindow& w) {
 }
 
 void screenshot_to_file(MainWindow& w) {
-    FileChoiceStart start{w.folder, "kelvane.bmp", language_of(w)};
+    bool png = w.link.settings->extra.quick_screenshot_format == ScreenshotFormat::png;
+    FileChoiceStart start{w.folder, png ? "kelvane.png" : "kelvane.bmp", language_of(w)};
     std::string path;
-    if (choose_file(file_purpose_screenshot, start, path) != 0) return;
+    if (w.choose_screenshot_file) {
+        std::optional<std::string> chosen = w.choose_screenshot_file(start.folder, start.name);
+        if (!chosen) return;
+        path = *chosen;
+    } else if (choose_file(file_purpose_screenshot, start, path) != 0) {
+        return;
+    }
     int language = language_of(w);
-    if (w.link.write_bmp && w.link.write_bmp(path)) {
+    if (write_screenshot(w, path, screenshot_format_of(path) == ScreenshotFormat::png)) {
         box(w, plain_box(std::string(message(language, 132)), path));
     } else {
         int error_number = errno;
@@ -563,6 +613,7 @@ void main_window_tick(MainWindow& w) {
     ++w.tick_count;
     bool runs = machine_runs(w);
     if (w.link.tick) w.link.tick();
+    desktop_tick(w);
     if (!runs) return;
     // The machine has had its chance to read the key: the next one goes in for the next tick.
     w.key_unread = false;

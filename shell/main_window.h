@@ -23,9 +23,11 @@
 #pragma once
 
 #include "display/window_zoom.h"
+#include "settings/extra_settings.h"
 #include "shell/key_translation.h"
 #include "shell/messages.h"
 #include "shell/ui_text.h"
+#include "video/screen_reader.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -44,6 +46,7 @@ struct Tape;
 struct KeyboardSimulation;
 struct Machine;
 struct DebuggerState;
+struct DesktopState;
 class ScreenWidget;
 class StatusBar;
 class QAction;
@@ -84,6 +87,7 @@ struct ShellLink {
     std::function<void(bool open)> set_debugger_open; // the debugger owns the pause
     std::function<void()> settings_loaded;            // start-up, right after the settings
     std::function<void()> before_settings_write;      // shutdown, e.g. the tape's path
+    std::function<ScreenText()> read_screen;          // the screen as text (Edit, readers)
 };
 
 class MainWindow : public QMainWindow {
@@ -96,6 +100,8 @@ class MainWindow : public QMainWindow {
     std::string folder;  // program folder, ends with "/"
     std::string version; // 2015.04.07
     bool first_run = false;
+    // Command line, drops, recent tapes, Edit menu, typing progress (shell/desktop.h).
+    std::unique_ptr<DesktopState> desktop;
 
     ScreenWidget* screen = nullptr;
     StatusBar* status = nullptr;
@@ -131,6 +137,10 @@ class MainWindow : public QMainWindow {
     // Asks for a tape file starting in `folder` (at exit, when the tape cannot be saved where it
     // came from); tests replace it. Null: the tape file chooser.
     std::function<std::optional<std::string>(const std::string& folder)> choose_tape_file;
+    // Asks for a screenshot file to save (folder, proposed name); tests replace it. Null: the
+    // screenshot file chooser.
+    std::function<std::optional<std::string>(const std::string& folder, const std::string& name)>
+        choose_screenshot_file;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -163,6 +173,8 @@ WindowMetrics main_window_metrics(const MainWindow& w);
 
 void quick_screenshot(MainWindow& w);
 void screenshot_to_file(MainWindow& w);
+// The format a chosen screenshot name asks for: PNG for ".png" (any case), BMP otherwise.
+ScreenshotFormat screenshot_format_of(const std::string& path);
 
 constexpr size_t max_pending_keys = 64;
 

@@ -101,4 +101,5 @@ void main_window_link_system(MainWindow& w, System& s) {
         }
     };
     l.before_settings_write = [&s] { system_store_tape_in_settings(s); };
+    l.read_screen = [&s] { return screen_read(s.frame, s.terminal); };
 }

@@ -113,11 +113,11 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
         EXPECT_EQ(w.actions.at(9099)->text(), QString::fromUtf8(c.exit));
         EXPECT_EQ(w.actions.at(9101)->text(), QString::fromUtf8(c.settings));
         EXPECT_EQ(w.help_menu->title(), QString::fromUtf8(c.help));
-        // The menu bar: File popup, Settings and Debugger as plain items, Help popup.
+        // The menu bar: File and Edit popups, Settings and Debugger as plain items, Help popup.
         QList<QAction*> bar = w.menuBar()->actions();
-        ASSERT_EQ(bar.size(), 4);
-        EXPECT_EQ(bar[1], w.actions.at(9101));
-        EXPECT_EQ(bar[2], w.actions.at(9201));
+        ASSERT_EQ(bar.size(), 5);
+        EXPECT_EQ(bar[2], w.actions.at(9101));
+        EXPECT_EQ(bar[3], w.actions.at(9201));
         EXPECT_TRUE(w.actions.at(9020)->isCheckable());
         w.show_box = [](const MessageBoxText&) { return true; };
         w.close();
