@@ -10,6 +10,7 @@
 #include "peripherals/text_typing.h"
 #include "shell/main_window.h"
 #include "shell/status_bar.h"
+#include "shell/system.h"
 #include "video/frame_buffer.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@
 namespace {
 
 int language_of(const MainWindow& w) {
-    return w.link.settings ? w.link.settings->language : 0;
+    return w.sys.settings.language;
 }
 
 QString text_of(const MainWindow& w, int index) {
@@ -78,7 +79,7 @@ void fill_recent_menu(MainWindow& w) {
     QMenu* menu = w.desktop->recent_menu;
     menu->clear();
     int n = 0;
-    for (const std::string& path : w.link.settings->extra.recent_tapes) {
+    for (const std::string& path : w.sys.settings.extra.recent_tapes) {
         QFileInfo info(QString::fromStdString(path));
         QString label = QString("&%1  %2  (%3)").arg(++n).arg(info.fileName(), info.path());
         QAction* a = menu->addAction(label);
@@ -90,12 +91,12 @@ void fill_recent_menu(MainWindow& w) {
 }
 
 void remember_mounted_tape(MainWindow& w) {
-    if (!w.link.tape || !w.link.settings || !w.desktop) return;
-    const Tape& t = *w.link.tape;
+    if (!w.desktop) return;
+    const Tape& t = w.sys.tape;
     std::string path = t.mounted && !t.name.empty() ? tape_path(t) : std::string();
     if (path.empty() || path == w.desktop->last_tape) return;
     w.desktop->last_tape = path;
-    recent_tapes_add(w.link.settings->extra.recent_tapes, absolute(path));
+    recent_tapes_add(w.sys.settings.extra.recent_tapes, absolute(path));
     fill_recent_menu(w);
 }
 
@@ -220,9 +221,8 @@ void desktop_take_command_line(MainWindow& w, const LaunchOptions& options) {
 }
 
 void desktop_settings_read(MainWindow& w) {
-    if (!w.link.settings) return;
     DesktopState& d = *w.desktop;
-    Settings& s = *w.link.settings;
+    Settings& s = w.sys.settings;
     d.from_files = s;
     const LaunchOptions& o = d.launch;
     if (o.basic_variant) s.basic_variant = *o.basic_variant;
@@ -250,10 +250,9 @@ void desktop_tick(MainWindow& w) {
     if (!w.desktop) return;
     DesktopState& d = *w.desktop;
     remember_mounted_tape(w);
-    if (!d.pending_binary.empty() && w.link.machine) {
-        const KeyboardSimulation* k = w.link.keyboard_simulation;
-        bool typing = k && k->state != KeyboardSimulationState::idle;
-        if (!typing && (waits_for_key(*w.link.machine) || ++d.pending_ticks >= binary_wait_ticks)) {
+    if (!d.pending_binary.empty()) {
+        bool typing = w.sys.keyboard_simulation.state != KeyboardSimulationState::idle;
+        if (!typing && (waits_for_key(w.sys.machine) || ++d.pending_ticks >= binary_wait_ticks)) {
             std::string path = d.pending_binary;
             d.pending_binary.clear();
             desktop_load_binary(w, path, d.pending_address);
@@ -265,9 +264,8 @@ void desktop_tick(MainWindow& w) {
 void desktop_refresh(MainWindow& w) {
     if (!w.desktop) return;
     DesktopState& d = *w.desktop;
-    bool paused = w.link.paused && *w.link.paused;
-    TypingProgress p;
-    if (w.link.keyboard_simulation) p = typing_progress(*w.link.keyboard_simulation);
+    bool paused = w.sys.paused;
+    TypingProgress p = typing_progress(w.sys.keyboard_simulation);
 
     QString title = paused ? d.title + " - " + text_of(w, message_paused) : d.title;
     if (!d.title.isEmpty() && w.windowTitle() != title) w.setWindowTitle(title);
@@ -285,8 +283,8 @@ void desktop_refresh(MainWindow& w) {
 }
 
 void desktop_update_screen_fit(MainWindow& w) {
-    if (!w.desktop || !w.link.settings) return;
-    const Settings& s = *w.link.settings;
+    if (!w.desktop) return;
+    const Settings& s = w.sys.settings;
     ScreenWidget& screen = *w.screen;
     int zw = std::max(1, s.zoom_width_percent), zh = std::max(1, s.zoom_height_percent);
     screen.shape = (zw * double(screen_picture_width)) / (zh * 2.0 * screen_picture_height);
@@ -301,10 +299,10 @@ void desktop_update_screen_fit(MainWindow& w) {
 }
 
 void desktop_before_settings_write(MainWindow& w) {
-    if (!w.desktop || !w.link.settings) return;
+    if (!w.desktop) return;
     remember_mounted_tape(w);
     const DesktopState& d = *w.desktop;
-    Settings& s = *w.link.settings;
+    Settings& s = w.sys.settings;
     const Settings& f = d.from_files;
     const LaunchOptions& o = d.launch;
     // What the command line set and the user left alone goes back to the files' value.
@@ -351,12 +349,11 @@ void desktop_open_files(MainWindow& w, const QStringList& paths) {
 }
 
 bool desktop_mount_tape(MainWindow& w, const std::string& path) {
-    if (!w.link.tape || !w.link.settings) return false;
-    TapeReport r = tape_mount_file(*w.link.tape, *w.link.settings, absolute(path));
+    TapeReport r = tape_mount_file(w.sys.tape, w.sys.settings, absolute(path));
     remember_mounted_tape(w);
     refresh_status_bar(w);
     if (r.result == TapeResult::write_back_failed) {
-        tell(w, std::string(w.link.settings->language == 0
+        tell(w, std::string(w.sys.settings.language == 0
                                 ? "La cassette en place n'a pas pu être enregistrée :\n"
                                 : "The tape in place could not be saved:\n") +
                     r.path + "\n" + std::strerror(r.error_number));
@@ -365,8 +362,8 @@ bool desktop_mount_tape(MainWindow& w, const std::string& path) {
 }
 
 bool desktop_type_text(MainWindow& w, const std::string& bytes) {
-    KeyboardSimulation* sim = w.link.keyboard_simulation;
-    if (!sim || bytes.empty()) return false;
+    KeyboardSimulation* sim = &w.sys.keyboard_simulation;
+    if (bytes.empty()) return false;
     if (bytes.size() > typing_confirm_bytes) {
         MessageBoxText b = confirm_box_text(language_of(w), message_typing_large);
         b.text = with_number(b.text, int64_t(bytes.size()));
@@ -392,7 +389,6 @@ bool desktop_type_file(MainWindow& w, const std::string& path) {
 }
 
 bool desktop_load_binary(MainWindow& w, const std::string& path, uint16_t address) {
-    if (!w.link.machine) return false;
     QFileInfo info(QString::fromStdString(path));
     std::ifstream in(path, std::ios::binary);
     if (!info.isFile() || !in || info.size() > 0x10000) {
@@ -402,10 +398,10 @@ bool desktop_load_binary(MainWindow& w, const std::string& path, uint16_t addres
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (char c : bytes) {
-        mem_write(*w.link.machine, address, uint8_t(c));
+        mem_write(w.sys.machine, address, uint8_t(c));
         address = uint16_t(address + 1);
     }
-    if (w.link.pixels) present_frame(w);
+    present_frame(w);
     return true;
 }
 
@@ -416,15 +412,14 @@ void desktop_paste(MainWindow& w) {
 }
 
 void desktop_stop_typing(MainWindow& w) {
-    if (w.link.keyboard_simulation) typing_stop_at_line_end(*w.link.keyboard_simulation);
+    typing_stop_at_line_end(w.sys.keyboard_simulation);
     desktop_refresh(w);
 }
 
 QString desktop_screen_text(const MainWindow& w) {
-    if (!w.link.read_screen) return {};
-    return QString::fromStdString(screen_text_utf8(w.link.read_screen()));
+    return QString::fromStdString(screen_text_utf8(screen_read(w.sys.frame, w.sys.terminal)));
 }
 
 QImage desktop_screen_picture(const MainWindow& w) {
-    return w.link.pixels ? screen_picture_image(w.link.pixels) : QImage();
+    return screen_picture_image(w.sys.frame.pixels);
 }

@@ -31,26 +31,13 @@
 
 namespace {
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public WindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString() + "/";
-        record_boxes(window, boxes);
-        main_window_link_system(window, *sys);
-    }
     void start(Settings s = Settings{}) {
-        ASSERT_TRUE(settings_write(s, folder).ok);
         ASSERT_TRUE(extra_settings_write(s.extra, folder).ok);
-        main_window_start(window, folder);
-        window.tick_timer.stop(); // ticks are run by hand where they matter
+        start_with(s);
     }
-    void TearDown() override { window.close(); }
 
-    std::string write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + name, std::ios::binary) << bytes;
-        return folder + name;
-    }
     // Ticks until the screen shows `text`, at most `ticks` of them.
     bool run_until_screen_shows(const std::string& text, int ticks = 400) {
         for (int i = 0; i < ticks; ++i) {
@@ -86,20 +73,7 @@ class DesktopTest : public ::testing::Test {
     int waiting_key() const {
         return (sys->machine.io_page[7] & 0x80) ? sys->machine.io_page[6] : 0;
     }
-
-    QApplication& app = gui_app();
-    QTemporaryDir dir;
-    std::string folder;
-    std::unique_ptr<System> sys = std::make_unique<System>();
-    MainWindow window;
-    BoxRecorder boxes;
 };
-
-Settings with_mode(KeyboardMode mode) {
-    Settings s;
-    s.extra.keyboard_mode = mode;
-    return s;
-}
 
 TEST_F(DesktopTest, SymbolicModeTypesWhatTheKeysPrintPositionalModeWhatTheMachineWould) {
     struct Case {
@@ -126,11 +100,9 @@ TEST_F(DesktopTest, SymbolicModeTypesWhatTheKeysPrintPositionalModeWhatTheMachin
         {"Ctrl + H is a control code in both modes", Qt::Key_H, Qt::ControlModifier, "\x08", 0x08,
          0x08},
     };
+    start();
     for (KeyboardMode mode : {KeyboardMode::symbolic, KeyboardMode::positional}) {
-        auto sys_again = std::make_unique<System>();
-        sys.swap(sys_again);
-        main_window_link_system(window, *sys);
-        start(with_mode(mode));
+        sys->settings.extra.keyboard_mode = mode; // as the options dialog sets it
         for (const Case& c : cases) {
             sys->machine.io_page[6] = 0;
             sys->machine.io_page[7] = 0;
@@ -140,7 +112,6 @@ TEST_F(DesktopTest, SymbolicModeTypesWhatTheKeysPrintPositionalModeWhatTheMachin
             EXPECT_EQ(waiting_key(), expected)
                 << c.what << (mode == KeyboardMode::symbolic ? " (symbolic)" : " (positional)");
         }
-        window.close();
     }
 }
 
