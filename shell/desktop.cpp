@@ -36,11 +36,11 @@ int language_of(const MainWindow& w) {
     return w.sys.settings.language;
 }
 
-QString text_of(const MainWindow& w, int index) {
+QString text_of(const MainWindow& w, Message index) {
     return main_window_message(w, index);
 }
 
-std::string std_message(const MainWindow& w, int index) {
+std::string std_message(const MainWindow& w, Message index) {
     return std::string(message(language_of(w), index));
 }
 
@@ -51,7 +51,7 @@ bool ask(MainWindow& w, const MessageBoxText& b) {
 
 void tell(MainWindow& w, const std::string& text) {
     MessageBoxText b;
-    b.caption = std_message(w, message_warning_caption);
+    b.caption = std_message(w, Message::warning_caption);
     b.text = text;
     b.icon = BoxIcon::warning;
     ask(w, b);
@@ -149,14 +149,14 @@ void desktop_init(MainWindow& w) {
     d.recent_menu->setObjectName("recent_tapes");
     // Right after Tape...: the entry after it is the separator.
     QList<QAction*> file_actions = w.file_menu->actions();
-    int tape_at = int(file_actions.indexOf(w.actions.at(9001)));
+    int tape_at = int(file_actions.indexOf(w.actions.at(MenuCommand::tape)));
     QAction* before = tape_at + 1 < file_actions.size() ? file_actions[tape_at + 1] : nullptr;
     w.file_menu->insertMenu(before, d.recent_menu);
     QObject::connect(d.recent_menu, &QMenu::aboutToShow, &w, [&w] { fill_recent_menu(w); });
 
     d.edit_menu = new QMenu(&w);
     d.edit_menu->setObjectName("edit_menu");
-    bar->insertMenu(w.actions.at(9101), d.edit_menu);
+    bar->insertMenu(w.actions.at(MenuCommand::settings), d.edit_menu);
     auto add = [&w, &d](const char* name, const char* keys, std::function<void()> act) {
         QAction* a = d.edit_menu->addAction(QString());
         a->setObjectName(name);
@@ -191,7 +191,7 @@ void desktop_init(MainWindow& w) {
     d.ask_load_address = [&w](const QString& file) -> std::optional<uint16_t> {
         bool ok = false;
         QString text =
-            QInputDialog::getText(&w, QFileInfo(file).fileName(), text_of(w, message_load_address),
+            QInputDialog::getText(&w, QFileInfo(file).fileName(), text_of(w, Message::load_address),
                                   QLineEdit::Normal, QString(), &ok);
         if (!ok) return std::nullopt;
         return parse_load_address(text.trimmed().toStdString());
@@ -202,13 +202,13 @@ void desktop_set_texts(MainWindow& w) {
     DesktopState& d = *w.desktop;
     int language = language_of(w);
     d.title = ui_string(window_title(language, w.version));
-    d.recent_menu->setTitle(text_of(w, message_recent_tapes));
-    d.edit_menu->setTitle(text_of(w, message_edit_menu));
-    d.paste->setText(text_of(w, message_paste));
-    d.copy_text->setText(text_of(w, message_copy_text));
-    d.copy_picture->setText(text_of(w, message_copy_picture));
-    d.stop_typing->setText(text_of(w, message_typing_stop));
-    d.stop_button->setText(text_of(w, message_typing_stop));
+    d.recent_menu->setTitle(text_of(w, Message::menu_recent_tapes));
+    d.edit_menu->setTitle(text_of(w, Message::menu_edit));
+    d.paste->setText(text_of(w, Message::menu_paste));
+    d.copy_text->setText(text_of(w, Message::menu_copy_text));
+    d.copy_picture->setText(text_of(w, Message::menu_copy_picture));
+    d.stop_typing->setText(text_of(w, Message::typing_stop));
+    d.stop_button->setText(text_of(w, Message::typing_stop));
     desktop_refresh(w);
 }
 
@@ -267,15 +267,15 @@ void desktop_refresh(MainWindow& w) {
     bool paused = w.sys.paused;
     TypingProgress p = typing_progress(w.sys.keyboard_simulation);
 
-    QString title = paused ? d.title + " - " + text_of(w, message_paused) : d.title;
+    QString title = paused ? d.title + " - " + text_of(w, Message::paused) : d.title;
     if (!d.title.isEmpty() && w.windowTitle() != title) w.setWindowTitle(title);
 
     QString part;
     if (p.active) {
-        std::string t = with_number(std_message(w, message_typing_progress), int64_t(p.typed));
+        std::string t = with_number(std_message(w, Message::typing_progress), int64_t(p.typed));
         part = ui_string(with_number(t, int64_t(p.total)));
     } else if (paused) {
-        part = text_of(w, message_paused);
+        part = text_of(w, Message::paused);
     }
     if (!w.full_screen && w.status->parts[3] != part) status_bar_set_part(*w.status, 3, part);
     if (d.stop_button->isVisibleTo(w.status) != p.active) d.stop_button->setVisible(p.active);
@@ -335,7 +335,7 @@ void desktop_open_files(MainWindow& w, const QStringList& paths) {
     }
     if (tape.empty() && listing.empty() && binary.empty()) {
         if (!unknown.isEmpty())
-            tell(w, message_with(std_message(w, message_unknown_file),
+            tell(w, message_with(std_message(w, Message::unknown_file),
                                  unknown.join("\n").toStdString()));
         return;
     }
@@ -365,7 +365,7 @@ bool desktop_type_text(MainWindow& w, const std::string& bytes) {
     KeyboardSimulation* sim = &w.sys.keyboard_simulation;
     if (bytes.empty()) return false;
     if (bytes.size() > typing_confirm_bytes) {
-        MessageBoxText b = confirm_box_text(language_of(w), message_typing_large);
+        MessageBoxText b = confirm_box_text(language_of(w), Message::typing_large);
         b.text = with_number(b.text, int64_t(bytes.size()));
         if (!ask(w, b)) return false;
     }
@@ -378,7 +378,7 @@ bool desktop_type_file(MainWindow& w, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        tell(w, message_with(std_message(w, message_unreadable_file), path));
+        tell(w, message_with(std_message(w, Message::unreadable_file), path));
         return false;
     }
     // A file's zero bytes are typed as spaces, as the keyboard simulation does for files.
@@ -393,7 +393,7 @@ bool desktop_load_binary(MainWindow& w, const std::string& path, uint16_t addres
     std::ifstream in(path, std::ios::binary);
     if (!info.isFile() || !in || info.size() > 0x10000) {
         std::string reason = info.size() > 0x10000 ? "> 64 KB" : std::strerror(errno);
-        tell(w, message_with(std_message(w, message_unreadable_file), path) + "\n" + reason);
+        tell(w, message_with(std_message(w, Message::unreadable_file), path) + "\n" + reason);
         return false;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
