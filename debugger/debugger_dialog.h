@@ -27,6 +27,7 @@
 #pragma once
 
 #include "debugger/debugger.h"
+#include "debugger/workbench.h"
 #include "shell/ui_text.h"
 
 #include <QDialog>
@@ -43,6 +44,9 @@ class QRadioButton;
 struct DebuggerHooks {
     BoxFn show_box;               // the copy question (null: the default box)
     std::function<void()> closed; // closing, before the pause state is given back: forget it
+    // What the devices show of the machine (tape position, terminal cursor), for the decoded
+    // I/O line; null: nothing.
+    std::function<std::string()> devices_text;
 };
 
 class DebuggerDialog : public QDialog {
@@ -57,7 +61,9 @@ class DebuggerDialog : public QDialog {
     Settings& settings;
     DebuggerHooks hooks;
     QTimer timer;
-    std::map<int, QWidget*> controls;                    // by resource id
+    Workbench workbench;              // breakpoint list, symbols, last writers, stopwatch, trace
+    Registers registers_at_stop;      // to show which registers the last run or step changed
+    std::map<int, QWidget*> controls; // by resource id
     std::map<int, std::vector<std::string>> shown_lines; // what each list shows
     std::map<QObject*, int> return_targets;              // box -> the button Return presses there
     bool closed = false;                                 // the closing steps are done
@@ -68,7 +74,10 @@ class DebuggerDialog : public QDialog {
 
 // The dialog's views shown again from `state`.
 void debugger_dialog_show(DebuggerDialog& d);
-// Reads what the user typed and ticked into `state`.
-void debugger_dialog_read(DebuggerDialog& d);
+// Reads what the user typed and ticked into `state`. Address boxes take a symbol's name as
+// well as hex; false when a box holds neither (it is then marked and nothing should run).
+bool debugger_dialog_read(DebuggerDialog& d);
+// After a command: the views, and the timer following `running` (restarted when asked).
+void debugger_dialog_after(DebuggerDialog& d, bool restart);
 // A list line for display: tabs expanded to the next multiple of three columns.
 QString debugger_display_line(const std::string& line);

@@ -2,7 +2,10 @@
 
 #include "debugger/debugger.h"
 #include "debugger/disassembler.h"
+#include "rom/basic8/basic8_rom.h"
+#include "rom/firmware.h"
 #include "rom/firmware_symbols.h"
+#include "rom/monitor/monitor_rom.h"
 
 #include <unistd.h>
 
@@ -315,4 +318,34 @@ int32_t listing_row_address(const std::vector<std::string>& rows, size_t row) {
         if (rows[k].empty() || rows[k].back() != ':') return -1;
     }
     return -1;
+}
+
+MappedImages mapped_builtin_images(const Machine& m) {
+    MappedImages images;
+    if (m.rom_config == 1) {
+        images.basic14 = std::memcmp(m.rom_window + (0xC800 - rom_window_base), builtin_basic14,
+                                     basic14_rom_bytes) == 0;
+    } else if (m.rom_config == 0) {
+        images.basic8 = std::memcmp(m.rom_window, builtin_basic8, basic8_rom_bytes) == 0;
+        images.monitor = std::memcmp(m.rom_window + (0xF800 - rom_window_base), builtin_monitor,
+                                     monitor_rom_bytes) == 0;
+    }
+    return images;
+}
+
+std::string io_page_text(const Machine& m) {
+    const uint8_t* io = m.io_page;
+    char buf[96];
+    uint8_t key = io[6];
+    if (io[7] & 0x80) {
+        if (key >= 0x20 && key < 0x7F)
+            std::snprintf(buf, sizeof buf, "key $%02X '%c' waiting", key, key);
+        else
+            std::snprintf(buf, sizeof buf, "key $%02X waiting", key);
+    } else {
+        std::snprintf(buf, sizeof buf, "no key waiting");
+    }
+    std::string text = buf;
+    std::snprintf(buf, sizeof buf, ", last screen code $%02X", io[4]);
+    return text + buf;
 }

@@ -124,3 +124,11 @@ void debugger_run_to(DebuggerState& d, Workbench& w, uint16_t address);
 // The address of a listing row as `with_label_lines` makes them (a "NAME:" row stands for the
 // row after it), or -1.
 int32_t listing_row_address(const std::vector<std::string>& rows, size_t row);
+
+// The built-in images the machine has mapped now (compared byte for byte with the ones built
+// into the program, so a user's dump never counts as one).
+MappedImages mapped_builtin_images(const Machine& m);
+
+// The I/O page decoded, read without side effects: the keyboard latch ("key $41 'A' waiting"
+// or "no key waiting") and the last code sent to the screen.
+std::string io_page_text(const Machine& m);
