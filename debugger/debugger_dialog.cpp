@@ -268,13 +268,17 @@ void connect_commands(DebuggerDialog& d) {
     on(control_exec, [&d, &m, &s] { debugger_exec(d.state, m, s); });
     on(control_stop, [&d, &m] { debugger_stop(d.state, m); });
     on(control_refresh, [&d, &m, &s] { debugger_refresh(d.state, m, s); });
-    on(control_modify, [&d, &m, &s] { debugger_modify(d.state, m, s); });
+    on(control_modify, [&d, &m, &s] {
+        debugger_modify(d.state, m, s);
+        if (d.workbench.history.active) history_restart(d.workbench.history, m); // memory edited
+    });
     on(control_load, [&d, &m, &s] {
         std::string path;
         FileChoiceStart start{"", "", s.language};
         if (choose_file(file_purpose_binary, start, path, &d) != 0) path.clear();
         load_binary_file(d.state, m, s, path);
         if (!path.empty()) {
+            if (d.workbench.history.active) history_restart(d.workbench.history, m);
             // The user's symbols for this binary live beside it.
             d.workbench.user.clear();
             d.workbench.user_symbols_path = symbols_path_for(path);
@@ -339,6 +343,11 @@ DebuggerDialog::DebuggerDialog(QWidget* parent, DebuggerState& st, Machine& m, S
     connect_commands(*this);
     set_texts(*this);
     workbench_open(workbench, machine, mapped_builtin_images(machine));
+    workbench.stop_on_invalid_opcode = settings.stop_on_invalid_opcode != 0;
+    if (hooks.save_state && hooks.restore_state) {
+        workbench.history.hooks = {hooks.save_state, hooks.restore_state};
+        history_restart(workbench.history, machine);
+    }
     state.workbench = &workbench;
     registers_at_stop = machine.regs;
     debugger_open(state, machine, settings);

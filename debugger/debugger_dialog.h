@@ -47,6 +47,9 @@ struct DebuggerHooks {
     // What the devices show of the machine (tape position, terminal cursor), for the decoded
     // I/O line; null: nothing.
     std::function<std::string()> devices_text;
+    // The whole system saved and restored, for going backwards; null: no going back.
+    std::function<std::vector<uint8_t>()> save_state;
+    std::function<bool(const std::vector<uint8_t>&)> restore_state;
 };
 
 class DebuggerDialog : public QDialog {

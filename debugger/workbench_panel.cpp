@@ -44,6 +44,10 @@ enum class Text {
     symbols_unreadable,
     trace_unwritable,
     stopwatch,
+    step_back,
+    back_over,
+    run_back,
+    no_history,
 };
 
 const char* text(const DebuggerDialog& d, Text t) {
@@ -72,6 +76,10 @@ const char* text(const DebuggerDialog& d, Text t) {
         {"Fichier de symboles illisible : %1", "Cannot read the symbol file: %1"},
         {"Trace impossible : %1", "Cannot write the trace: %1"},
         {"Chronomètre : ", "Stopwatch: "},
+        {"Pas en arrière", "Step back"},
+        {"Arrière s/pr.", "Back over call"},
+        {"Retour à l'arrêt", "Run back"},
+        {"L'historique ne remonte pas plus loin", "The history reaches no further back"},
     };
     return table[static_cast<int>(t)][d.settings.language == 0 ? 0 : 1];
 }
@@ -243,6 +251,20 @@ QGroupBox* build_workbench_panel(DebuggerDialog& d) {
         debugger_dialog_after(d, true);
     });
     runs->addWidget(run_to);
+    auto back = [&](const char* name, Text t, bool (*f)(DebuggerState&, Workbench&, Machine&)) {
+        auto* b = named(name, new QPushButton(qtext(d, t), group));
+        QObject::connect(b, &QPushButton::clicked, &d, [&d, f] {
+            debugger_dialog_read(d);
+            bool ok = f(d.state, d.workbench, d.machine);
+            show_error(d, ok ? QString() : qtext(d, Text::no_history));
+            debugger_dialog_after(d, false);
+        });
+        b->setEnabled(d.workbench.history.active);
+        runs->addWidget(b);
+    };
+    back("step-back", Text::step_back, debugger_step_back);
+    back("step-back-over", Text::back_over, debugger_step_back_over);
+    back("run-back", Text::run_back, debugger_run_back);
     auto* label = named("add-label", new QPushButton(qtext(d, Text::add_label), group));
     QObject::connect(label, &QPushButton::clicked, &d, [&d] {
         int32_t address = selected_line_address(d);
@@ -310,6 +332,8 @@ QGroupBox* build_workbench_panel(DebuggerDialog& d) {
 
     auto* stopwatch = named("stopwatch", new QLabel(group));
     grid->addWidget(stopwatch, 5, 0, 1, 2);
+    auto* reach = named("history", new QLabel(group));
+    grid->addWidget(reach, 7, 0, 1, 6);
     auto* reset = named("stopwatch-reset", new QPushButton(qtext(d, Text::reset), group));
     QObject::connect(reset, &QPushButton::clicked, &d, [&d] {
         stopwatch_reset(d.workbench, d.machine);
@@ -353,6 +377,8 @@ void show_workbench_panel(DebuggerDialog& d) {
     find<QLabel>(d, "stopwatch")
         ->setText(qtext(d, Text::stopwatch) + QString::fromStdString(stopwatch_text(
                                                   d.workbench, d.machine, d.settings.cpu_khz)));
+    find<QLabel>(d, "history")
+        ->setText(QString::fromStdString(history_text(d.workbench, d.machine)));
     std::string io = io_page_text(d.machine);
     if (d.hooks.devices_text) io += "   " + d.hooks.devices_text();
     find<QLabel>(d, "io-decoded")->setText(QString::fromStdString(io));

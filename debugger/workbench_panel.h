@@ -3,7 +3,8 @@
 // page. A view over `Workbench`; every decision is the workbench's or the run control's.
 //
 // Controls are named for tests: "bp-list", "bp-kind", "bp-range", "bp-condition",
-// "bp-ignore", "bp-add", "bp-remove", "bp-error", "step-out", "run-to", "written-by",
+// "bp-ignore", "bp-add", "bp-remove", "bp-error", "step-out", "run-to", "step-back",
+// "step-back-over", "run-back", "history", "written-by",
 // "go-writer", "stopwatch", "stopwatch-reset", "trace-count", "trace", "load-symbols",
 // "add-label", "io-decoded".
 #pragma once
