@@ -103,14 +103,14 @@ void show_error(DebuggerDialog& d, const QString& message) {
 
 // The address of the line selected in the PC list or, failing that, the dump's disassembly.
 int32_t selected_line_address(DebuggerDialog& d) {
-    for (int id : {control_pc_list, control_dump_disassembly_list}) {
+    for (DebuggerControl id : {DebuggerControl::pc_list, DebuggerControl::dump_disassembly_list}) {
         auto* list = static_cast<QListWidget*>(d.controls[id]);
         const auto& rows = d.shown_lines[id];
         for (int i = 0; i < list->count() && size_t(i) < rows.size(); ++i) {
             if (!list->item(i)->isSelected()) continue;
             // The first row of the PC list is selected after every fill: it counts only when
             // no other row is.
-            if (id == control_pc_list && i == 0 && list->selectedItems().size() == 1 &&
+            if (id == DebuggerControl::pc_list && i == 0 && list->selectedItems().size() == 1 &&
                 list->currentRow() <= 0)
                 continue;
             return listing_row_address(rows, size_t(i));
