@@ -123,6 +123,12 @@ function fitScreen() {
   scale = n;
   canvas.style.width = `${PICTURE_WIDTH * n / ratio}px`;
   canvas.style.height = `${PICTURE_HEIGHT * n / ratio}px`;
+  // Whole device pixels from the page's corner too, so that no picture pixel straddles two.
+  canvas.style.margin = '0';
+  const at = canvas.getBoundingClientRect();
+  const shift = (v) => (Math.ceil(v * ratio - 1e-6) - v * ratio) / ratio;
+  canvas.style.marginLeft = `${shift(at.left + window.scrollX)}px`;
+  canvas.style.marginTop = `${shift(at.top + window.scrollY)}px`;
 }
 
 // --- Running ---------------------------------------------------------------------------------
@@ -531,13 +537,11 @@ async function start() {
   const settings = storedSettingsBytes();
   page = storedPageOptions();
   try {
-    machine = await loadMachine(settings);
+    machine = await loadMachine(settings, /^fr\b/i.test(navigator.language ?? '') ? 0 : 1);
   } catch (error) {
     showMessage(`The machine could not be started in this browser: ${error}`, 'error');
     return;
   }
-  if (!machine.settingsTaken)
-    machine.setLanguage(/^fr\b/i.test(navigator.language ?? '') ? 0 : 1);
   saveSettings();
   setupToolbar();
   setupKeyboard();
@@ -558,8 +562,13 @@ async function start() {
     screenText,
     scale: () => scale,
     draw,
-    // For tests: stop the clock, run an exact number of ticks, start it again.
+    // For tests: stop the clock, power on a new machine, run an exact number of ticks,
+    // start the clock again.
     stopClock: () => { clockStopped = true; },
+    restart: () => {
+      machine.restart();
+      apply(CHANGED_FRAME | CHANGED_TAPE | CHANGED_PAUSE);
+    },
     startClock: () => { clockStopped = false; lastFrame = null; owed = 0; },
     ticks: (n) => apply(machine.ticks(n)),
     hardReset,

@@ -4,7 +4,7 @@
 // the settings stays in the shared libraries.
 //
 // Calls in and out:
-// - kw_start once, with the stored settings (the bytes of a kelvane.ini); then kw_tick every
+// - kw_start with the stored settings (the bytes of a kelvane.ini); then kw_tick every
 //   78 ms of page time. kw_tick returns what changed (kw_changed_* bits) so that the page
 //   redraws and refreshes only what needs it.
 // - Texts and bytes come back through one output buffer: the call returns its address and
@@ -164,11 +164,14 @@ enum : int {
     kw_tape_not_saved = 3, // the tape in the recorder could not be written back first
 };
 
-// Builds the system with `settings` (the bytes of a kelvane.ini; invalid or empty bytes keep
-// every default) and powers it on. Returns 1 when the stored settings were taken.
-EMSCRIPTEN_KEEPALIVE int kw_start(const uint8_t* settings, int size) {
+// Builds a new system with `settings` (the bytes of a kelvane.ini; invalid or empty bytes keep
+// every default, with `language` as the language's) and powers it on. Returns 1 when the
+// stored settings were taken.
+EMSCRIPTEN_KEEPALIVE int kw_start(const uint8_t* settings, int size, int language) {
+    web = WebFrontEnd{};
     web.system = std::make_unique<System>();
     System& s = sys();
+    s.settings.language = language == 1 ? 1 : 0;
     bool taken = settings && size > 0 && settings_decode(s.settings, settings, size_t(size), "/");
     // A tape of an earlier visit is not in this page's memory: start without one.
     s.settings.tape_folder = tape_folder;

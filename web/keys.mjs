@@ -33,6 +33,12 @@ const BY_LEGEND = {
   '*': 0xDC, '-': 0xDC, 'µ': 0xDC, '<': 0xE2, '>': 0xE2,
 };
 
+// Where those keys are on an AZERTY keyboard, by the position names of the browser, for a
+// host key that prints none of their signs (the * key is the \ key of a QWERTY keyboard).
+const BY_POSITION = {
+  Equal: 0xBB, Comma: 0xBE, Period: 0xBF, Backslash: 0xDC, IntlBackslash: 0xE2,
+};
+
 const PAGE_KEYS = { Pause: 'pause', ScrollLock: 'hard-reset', F8: 'screenshot' };
 
 function singleCharacter(key) {
@@ -48,6 +54,7 @@ export function positionalVk(e) {
   const ch = singleCharacter(e.key);
   if (ch && /^[a-z]$/i.test(ch)) return ch.toUpperCase().charCodeAt(0);
   if (ch && ch in BY_LEGEND) return BY_LEGEND[ch];
+  if (e.code in BY_POSITION) return BY_POSITION[e.code];
   m = /^Key([A-Z])$/.exec(e.code); // a layout whose letters are not A-Z: by position
   if (m) return m[1].charCodeAt(0);
   return VK.unmapped;

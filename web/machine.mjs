@@ -15,7 +15,8 @@ const TAPE_RESULTS = ['ok', 'too-large', 'unreadable', 'not-saved'];
 const utf8 = new TextDecoder();
 const latin1 = new TextDecoder('latin1');
 
-export async function loadMachine(settingsBytes) {
+// `language`: the messages' language (0 French, 1 English) unless the settings give one.
+export async function loadMachine(settingsBytes, language = 1) {
   const M = await createKelvane();
 
   // Calls a function that fills the output buffer; returns the bytes.
@@ -35,13 +36,17 @@ export async function loadMachine(settingsBytes) {
   };
   const withString = (text, fn) => withBytes(new TextEncoder().encode(text + '\0'), fn);
 
-  const stored = settingsBytes ? withBytes(settingsBytes, (p, n) => M._kw_start(p, n))
-                               : M._kw_start(0, 0);
+  // Powers on a new machine (every counter from zero) with the given settings.
+  const start = (bytes) => (bytes ? withBytes(bytes, (p, n) => M._kw_start(p, n, language))
+                                  : M._kw_start(0, 0, language)) === 1;
+  const stored = start(settingsBytes);
 
   return {
     module: M,
-    settingsTaken: stored === 1,
+    settingsTaken: stored,
     settings: () => bytesOf(M._kw_settings),
+    // A new machine with the settings in force, as if the page had just been opened.
+    restart() { start(this.settings()); },
 
     tick: () => M._kw_tick(),
     ticks: (n) => M._kw_ticks(n),
