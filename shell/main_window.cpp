@@ -140,7 +140,7 @@ void open_options(MainWindow& w) {
     };
     hooks.tape_changed = [&w] { // the end of every Apply and OK
         main_window_follow_language(w);
-        tape_window_refresh_protection(w);
+        main_window_refresh_tape(w, TapeView::protection);
         refresh_status_bar(w);
     };
     run_options_dialog(&w, *w.link.settings, hooks);
@@ -199,6 +199,7 @@ void shutdown(MainWindow& w) {
                              BoxIcon::warning));
         }
     }
+    if (w.link.settings) extra_settings_write(w.link.settings->extra, w.folder);
     if (!w.link.tape_write_back) return;
     save_tape_elsewhere(w, w.link.tape_write_back());
 }
@@ -241,32 +242,6 @@ QString main_window_message(const MainWindow& w, int index) {
 
 MessageFn main_window_messages(const MainWindow& w) {
     return [&w](int index) { return main_window_message(w, index); };
-}
-
-std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& b) {
-    QMessageBox::Icon icon = b.icon == BoxIcon::warning ? QMessageBox::Warning
-                             : b.icon == BoxIcon::error ? QMessageBox::Critical
-                                                        : QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons = b.buttons == BoxButtons::ok_cancel
-                                               ? QMessageBox::Ok | QMessageBox::Cancel
-                                               : QMessageBox::Ok;
-    auto m = std::make_unique<QMessageBox>(icon, q(b.caption), q(b.text), buttons);
-    // A box has a title and a close button only: nothing to minimise or maximise.
-    m->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    // Some boxes say it all in the caption ("New screenshot saved" over a file name): the box
-    // is made wide enough for the caption and the title bar's buttons, so that it is not cut.
-    QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
-    title_font.setBold(true);
-    int caption_width = QFontMetrics(title_font).horizontalAdvance(q(b.caption)) + 120;
-    if (auto* grid = qobject_cast<QGridLayout*>(m->layout()))
-        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    return m;
-}
-
-bool show_message_box(const MessageBoxText& b) {
-    return make_message_box(b)->exec() == QMessageBox::Ok;
 }
 
 void main_window_start(MainWindow& w, const std::string& folder) {
@@ -444,16 +419,84 @@ void screenshot_to_file(MainWindow& w) {
     }
 }
 
+namespace {
+
+// An open dialog comes to the front instead of a second one opening.
+bool raise_if_open(QWidget* dialog) {
+    if (!dialog) return false;
+    dialog->raise();
+    dialog->activateWindow();
+    return true;
+}
+
+BoxFn box_fn(MainWindow& w) {
+    return [&w](const MessageBoxText& b) { return box(w, b); };
+}
+
+} // namespace
+
+void open_tape_window(MainWindow& w) {
+    if (raise_if_open(w.tape_window) || !w.link.tape) return;
+    TapeWindowHooks hooks;
+    hooks.changed = [&w] { refresh_status_bar(w); };
+    hooks.closed = [&w] { w.tape_window = nullptr; };
+    hooks.show_box = box_fn(w);
+    auto* t = new TapeWindow(&w, *w.link.tape, *w.link.settings, std::move(hooks));
+    w.tape_window = t;
+    tape_window_refresh_counter(*t);
+    tape_window_refresh_file_list(*t);
+    tape_window_refresh_protection(*t);
+    t->show();
+}
+
+void main_window_refresh_tape(MainWindow& w, TapeView view) {
+    auto* t = qobject_cast<TapeWindow*>(w.tape_window.data());
+    if (!t) return;
+    switch (view) {
+    case TapeView::counter: tape_window_refresh_counter(*t); break;
+    case TapeView::file_list: tape_window_refresh_file_list(*t); break;
+    case TapeView::protection: tape_window_refresh_protection(*t); break;
+    }
+}
+
+// While the keyboard simulation window is open, the Settings command is greyed.
+void open_keyboard_window(MainWindow& w) {
+    if (raise_if_open(w.keyboard_window) || !w.link.keyboard_simulation) return;
+    KeyboardWindowHooks hooks;
+    hooks.show_box = box_fn(w);
+    hooks.closed = [&w] {
+        w.keyboard_window = nullptr;
+        w.actions.at(9101)->setEnabled(true);
+    };
+    auto* k =
+        new KeyboardWindow(&w, *w.link.keyboard_simulation, *w.link.settings, std::move(hooks));
+    w.keyboard_window = k;
+    w.actions.at(9101)->setEnabled(false);
+    k->show();
+}
+
+// The dialog pauses the machine as it opens, before the pause is given to it: from then on
+// the machine's pause ignores every other request until the dialog closes.
+void open_debugger(MainWindow& w) {
+    if (raise_if_open(w.debugger_window) || !w.link.machine || !w.link.debugger) return;
+    DebuggerHooks hooks;
+    hooks.show_box = box_fn(w);
+    hooks.closed = [&w] {
+        w.debugger_window = nullptr;
+        if (w.link.set_debugger_open) w.link.set_debugger_open(false);
+    };
+    auto* d = new DebuggerDialog(&w, *w.link.debugger, *w.link.machine, *w.link.settings,
+                                 std::move(hooks));
+    w.debugger_window = d;
+    if (w.link.set_debugger_open) w.link.set_debugger_open(true);
+    d->show();
+}
+
 void run_command(MainWindow& w, int id) {
     switch (id) {
-    case 9001:
-        if (w.link.tape) open_tape_window(w, *w.link.tape, *w.link.settings);
-        break;
+    case 9001: open_tape_window(w); break;
     case 9010: screenshot_to_file(w); break;
-    case 9013:
-        if (w.link.keyboard_simulation)
-            open_keyboard_window(w, *w.link.keyboard_simulation, *w.link.settings);
-        break;
+    case 9013: open_keyboard_window(w); break;
     case 9020:
         set_pause(w, *w.link.paused ? 0 : 1);
         w.actions.at(9020)->setChecked(*w.link.paused);
@@ -469,9 +512,7 @@ void run_command(MainWindow& w, int id) {
     case 9101:
         if (!w.keyboard_window) open_options(w);
         break;
-    case 9201:
-        if (w.link.machine) open_debugger(w, *w.link.machine, *w.link.settings);
-        break;
+    case 9201: open_debugger(w); break;
     case 9301: show_about_box(&w, main_window_messages(w), q(w.version)); break;
     case 9302:
     case 9303:

@@ -43,6 +43,7 @@ struct Settings;
 struct Tape;
 struct KeyboardSimulation;
 struct Machine;
+struct DebuggerState;
 class ScreenWidget;
 class StatusBar;
 class QAction;
@@ -60,8 +61,9 @@ struct TapeSaveResult {
 // What the window needs of the emulated machine.
 struct ShellLink {
     Settings* settings = nullptr;
-    Machine* machine = nullptr; // for the debugger
-    Tape* tape = nullptr;       // for the tape unit
+    Machine* machine = nullptr;        // for the debugger
+    DebuggerState* debugger = nullptr; // what the debugger dialog shows
+    Tape* tape = nullptr;              // for the tape unit
     KeyboardSimulation* keyboard_simulation = nullptr;
     const uint32_t* pixels = nullptr; // the 560 x 216 picture
     bool* paused = nullptr;
@@ -102,7 +104,7 @@ class MainWindow : public QMainWindow {
     QMenu* help_menu = nullptr;
     QTimer tick_timer;
 
-    // The modeless dialogs, empty while closed.
+    // The modeless dialogs, empty while closed; at most one of each is open.
     QPointer<QWidget> tape_window;
     QPointer<QWidget> keyboard_window;
     QPointer<QWidget> debugger_window;
@@ -178,6 +180,12 @@ void main_window_key_press(MainWindow& w, const HostKey& key);
 struct System;
 void main_window_link_system(MainWindow& w, System& s);
 
-// The default `show_box`: an ownerless box on top of every window, wide enough for its caption.
-bool show_message_box(const MessageBoxText& box);
-std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& box); // the box, not shown
+// The modeless dialogs (commands 9001, 9013, 9201 and F9): opened unless open, else brought
+// to the front.
+void open_tape_window(MainWindow& w);
+void open_keyboard_window(MainWindow& w);
+void open_debugger(MainWindow& w);
+
+// The tape unit's views shown again; nothing while it is closed.
+enum class TapeView { counter, file_list, protection };
+void main_window_refresh_tape(MainWindow& w, TapeView view);

@@ -18,6 +18,7 @@
 
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "debugger/debugger.h"
 #include "peripherals/keyboard.h"
 #include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape.h"
@@ -61,6 +62,7 @@ struct System {
     Tape tape;
     KeyMap key_map;
     KeyboardSimulation keyboard_simulation;
+    DebuggerState debugger; // what the debugger shows while it is open
     Settings settings;
     SystemRoms roms;
     std::string program_folder; // ends with "/"

@@ -1,7 +1,6 @@
 // The desktop program's wiring: the main window's link to the System, and the System's host
 // entries back to the window.
 #include "display/screenshot.h"
-#include "peripherals/tape_dialog.h"
 #include "settings/choose_file.h"
 #include "shell/main_window.h"
 #include "shell/system.h"
@@ -32,9 +31,11 @@ void wire_host(MainWindow& w, System& s) {
     h.refresh_status_bar = [](void* c) { refresh_status_bar(win(c)); };
     h.post_warning = [](void* c, int index) { post_warning(win(c), index); };
     h.pause_changed = [](void* c, bool paused) { win(c).actions.at(9020)->setChecked(paused); };
-    h.refresh_tape_counter = [](void* c) { tape_window_refresh_counter(win(c)); };
-    h.refresh_tape_list = [](void* c) { tape_window_refresh_file_list(win(c)); };
-    h.refresh_tape_protection = [](void* c) { tape_window_refresh_protection(win(c)); };
+    h.refresh_tape_counter = [](void* c) { main_window_refresh_tape(win(c), TapeView::counter); };
+    h.refresh_tape_list = [](void* c) { main_window_refresh_tape(win(c), TapeView::file_list); };
+    h.refresh_tape_protection = [](void* c) {
+        main_window_refresh_tape(win(c), TapeView::protection);
+    };
     h.choose_tape_path = [](void* c, const std::string& folder) -> std::optional<std::string> {
         MainWindow& mw = win(c);
         std::string path;
@@ -50,6 +51,7 @@ void main_window_link_system(MainWindow& w, System& s) {
     ShellLink& l = w.link;
     l.settings = &s.settings;
     l.machine = &s.machine;
+    l.debugger = &s.debugger;
     l.tape = &s.tape;
     l.keyboard_simulation = &s.keyboard_simulation;
     l.pixels = s.frame.pixels;

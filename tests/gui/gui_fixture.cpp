@@ -32,6 +32,7 @@ void pump_events(int rounds) {
 void link_fake(MainWindow& w, FakeMachine& m) {
     ShellLink& l = w.link;
     l.settings = &m.settings;
+    l.debugger = &m.debugger;
     l.pixels = m.pixels.data();
     l.paused = &m.paused;
     l.tick = [&m] { ++m.ticks; };

@@ -2,6 +2,7 @@
 // records what the window asks of it, and a way to answer the modal dialogs the window opens.
 #pragma once
 
+#include "debugger/debugger.h"
 #include "settings/settings.h"
 #include "shell/main_window.h"
 
@@ -23,6 +24,7 @@ void pump_events(int rounds = 20);
 
 struct FakeMachine {
     Settings settings;
+    DebuggerState debugger;
     std::vector<uint32_t> pixels = std::vector<uint32_t>(560 * 216, 0x00202020);
     bool paused = false;
     std::vector<std::pair<int, int>> keys; // press_key calls

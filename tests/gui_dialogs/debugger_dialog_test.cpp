@@ -125,7 +125,7 @@ TEST_F(DebuggerTest, AMainWindowDestroyedWithTheDebuggerOpenClosesItFirst) {
     link_fake(*other, fake);
     other->link.machine = m.get();
     m->devices.set_pause = [](void*, int) {}; // this window is not the fixture's
-    open_debugger(*other, *m, fake.settings);
+    open_debugger(*other);
     ASSERT_TRUE(other->debugger_window);
     QPointer<QWidget> dialog = other->debugger_window;
     other.reset();
