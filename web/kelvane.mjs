@@ -10,17 +10,16 @@ import { machineText, PASTE_MAX_CHARS } from './text.mjs';
 
 const MAX_CATCH_UP_TICKS = 4; // after a hidden tab or a slow frame: at most this much backlog
 const WARP_FRAME_MS = 12;     // warp: emulation time taken out of each animation frame
-const SETTINGS_KEY = 'kelvane.ini';   // the machine's settings, as kelvane.ini bytes (base64)
-const PAGE_KEY = 'kelvane.page';      // the page's own options (JSON)
-const PAGE_DEFAULTS = { keyboard: 'symbolic' };
-const KEYBOARD_MODES = ['symbolic', 'positional'];
+// The settings in the browser's storage, as the desktop program keeps them in its folder: the
+// bytes of a kelvane.ini (base64) and the text of a kelvane-extra.ini (the keyboard mode).
+const SETTINGS_KEY = 'kelvane.ini';
+const EXTRA_SETTINGS_KEY = 'kelvane-extra.ini';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 const context = canvas.getContext('2d', { alpha: false });
 
 let machine = null;
-let page = { ...PAGE_DEFAULTS };
 let clockStopped = false; // tests stop the clock to run an exact number of ticks
 let warp = false;
 let lastFrame = null;
@@ -90,21 +89,10 @@ function storedSettingsBytes() {
   }
 }
 
-function storedPageOptions() {
-  const options = { ...PAGE_DEFAULTS };
-  try {
-    const stored = JSON.parse(readStorage(PAGE_KEY) ?? '{}');
-    if (KEYBOARD_MODES.includes(stored?.keyboard)) options.keyboard = stored.keyboard;
-  } catch {
-    // damaged: the defaults
-  }
-  return options;
-}
-
 function saveSettings() {
   const bytes = machine.settings();
   writeStorage(SETTINGS_KEY, btoa(String.fromCharCode(...bytes)));
-  writeStorage(PAGE_KEY, JSON.stringify(page));
+  writeStorage(EXTRA_SETTINGS_KEY, machine.extraSettings());
 }
 
 // --- The picture -----------------------------------------------------------------------------
@@ -188,7 +176,7 @@ function refreshToolbar() {
   $('basic').value = String(machine.basic());
   $('ram').value = String(machine.ram());
   $('khz').value = String(machine.khz());
-  $('keyboard').value = page.keyboard;
+  $('keyboard').value = machine.keyboardMode();
   $('language').value = String(machine.language());
   $('warp').checked = warp;
   refreshPause();
@@ -240,7 +228,8 @@ function setupToolbar() {
     backToScreen();
   });
   $('keyboard').addEventListener('change', (e) => {
-    page.keyboard = KEYBOARD_MODES.includes(e.target.value) ? e.target.value : 'symbolic';
+    machine.setKeyboardMode(e.target.value);
+    e.target.value = machine.keyboardMode();
     saveSettings();
     backToScreen();
   });
@@ -257,7 +246,7 @@ function setupToolbar() {
 const modifiers = { leftCtrl: false, rightCtrl: false };
 
 function onKeyDown(e) {
-  const action = keyAction(e, modifiers, page.keyboard);
+  const action = keyAction(e, modifiers, machine.keyboardMode());
   if (action.kind === 'browser') return; // left to the browser (Ctrl+Shift+V pastes)
   e.preventDefault();
   switch (action.kind) {
@@ -535,9 +524,9 @@ function screenshot() {
 
 async function start() {
   const settings = storedSettingsBytes();
-  page = storedPageOptions();
+  const extra = readStorage(EXTRA_SETTINGS_KEY);
   try {
-    machine = await loadMachine(settings, /^fr\b/i.test(navigator.language ?? '') ? 0 : 1);
+    machine = await loadMachine(settings, extra, /^fr\b/i.test(navigator.language ?? '') ? 0 : 1);
   } catch (error) {
     showMessage(`The machine could not be started in this browser: ${error}`, 'error');
     return;

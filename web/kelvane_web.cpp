@@ -16,6 +16,7 @@
 #include "peripherals/keyboard.h"
 #include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape.h"
+#include "settings/extra_settings.h"
 #include "settings/settings.h"
 #include "shell/messages.h"
 #include "shell/system.h"
@@ -62,6 +63,7 @@ struct PendingKey {
 
 struct WebFrontEnd {
     std::unique_ptr<System> system;
+    ExtraSettings extra; // the options beyond kelvane.ini: the keyboard mode
     int changed = 0;
     std::deque<int> warnings;
     std::deque<PendingKey> keys;
@@ -165,10 +167,14 @@ enum : int {
 };
 
 // Builds a new system with `settings` (the bytes of a kelvane.ini; invalid or empty bytes keep
-// every default, with `language` as the language's) and powers it on. Returns 1 when the
-// stored settings were taken.
-EMSCRIPTEN_KEEPALIVE int kw_start(const uint8_t* settings, int size, int language) {
+// every default, with `language` as the language's) and `extra` (the text of a
+// kelvane-extra.ini; what is missing or not valid there keeps its default), and powers it on.
+// Returns 1 when the stored kelvane.ini bytes were taken.
+EMSCRIPTEN_KEEPALIVE int kw_start(const uint8_t* settings, int size, const char* extra,
+                                  int extra_size, int language) {
     web = WebFrontEnd{};
+    if (extra && extra_size > 0 && size_t(extra_size) <= extra_settings_max_bytes)
+        extra_settings_decode(web.extra, std::string_view(extra, size_t(extra_size)));
     web.system = std::make_unique<System>();
     System& s = sys();
     s.settings.language = language == 1 ? 1 : 0;
@@ -197,6 +203,19 @@ EMSCRIPTEN_KEEPALIVE int kw_start(const uint8_t* settings, int size, int languag
 EMSCRIPTEN_KEEPALIVE const char* kw_settings() {
     std::vector<uint8_t> bytes = settings_encode(sys().settings);
     return give(std::string(bytes.begin(), bytes.end()));
+}
+
+// The options beyond kelvane.ini as the text of a kelvane-extra.ini.
+EMSCRIPTEN_KEEPALIVE const char* kw_extra_settings() {
+    return give(extra_settings_encode(web.extra));
+}
+
+// The keyboard mode: 0 symbolic (as printed on the user's keys), 1 positional.
+EMSCRIPTEN_KEEPALIVE void kw_set_keyboard_mode(int mode) {
+    web.extra.keyboard_mode = mode == 1 ? KeyboardMode::positional : KeyboardMode::symbolic;
+}
+EMSCRIPTEN_KEEPALIVE int kw_keyboard_mode() {
+    return web.extra.keyboard_mode == KeyboardMode::positional ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int kw_out_size() {

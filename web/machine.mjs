@@ -15,8 +15,10 @@ const TAPE_RESULTS = ['ok', 'too-large', 'unreadable', 'not-saved'];
 const utf8 = new TextDecoder();
 const latin1 = new TextDecoder('latin1');
 
-// `language`: the messages' language (0 French, 1 English) unless the settings give one.
-export async function loadMachine(settingsBytes, language = 1) {
+// `settingsBytes`: a kelvane.ini's bytes; `extraText`: a kelvane-extra.ini's text (either may
+// be null); `language`: the messages' language (0 French, 1 English) unless the settings
+// give one.
+export async function loadMachine(settingsBytes, extraText = null, language = 1) {
   const M = await createKelvane();
 
   // Calls a function that fills the output buffer; returns the bytes.
@@ -37,16 +39,20 @@ export async function loadMachine(settingsBytes, language = 1) {
   const withString = (text, fn) => withBytes(new TextEncoder().encode(text + '\0'), fn);
 
   // Powers on a new machine (every counter from zero) with the given settings.
-  const start = (bytes) => (bytes ? withBytes(bytes, (p, n) => M._kw_start(p, n, language))
-                                  : M._kw_start(0, 0, language)) === 1;
-  const stored = start(settingsBytes);
+  const start = (bytes, extra) => withBytes(bytes ?? new Uint8Array(0), (p, n) =>
+    withBytes(new TextEncoder().encode(extra ?? ''), (ep, en) =>
+      M._kw_start(p, n, ep, en, language))) === 1;
+  const stored = start(settingsBytes, extraText);
 
   return {
     module: M,
     settingsTaken: stored,
     settings: () => bytesOf(M._kw_settings),
+    extraSettings: () => utf8.decode(bytesOf(M._kw_extra_settings)),
+    keyboardMode: () => (M._kw_keyboard_mode() === 1 ? 'positional' : 'symbolic'),
+    setKeyboardMode: (mode) => M._kw_set_keyboard_mode(mode === 'positional' ? 1 : 0),
     // A new machine with the settings in force, as if the page had just been opened.
-    restart() { start(this.settings()); },
+    restart() { start(this.settings(), this.extraSettings()); },
 
     tick: () => M._kw_tick(),
     ticks: (n) => M._kw_ticks(n),

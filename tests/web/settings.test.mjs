@@ -23,7 +23,7 @@ const toolbar = (page) => page.evaluate(() => ({
   language: document.getElementById('language').value,
 }));
 
-test('the toolbar\'s choices are kept for the next visit', async () => {
+test('the toolbar\'s choices are kept for the next visit, as the desktop keeps them', async () => {
   const page = await browser.newPage();
   await waitForScreen(page, 'READY');
   await page.selectOption('#basic', '0');
@@ -39,19 +39,23 @@ test('the toolbar\'s choices are kept for the next visit', async () => {
   assert.deepEqual(await toolbar(page),
                    { basic: '0', ram: '0', khz: '2500', keyboard: 'positional', language: '0' });
   await waitForScreen(page, '16K RAM');
+  // The second settings file's text, readable as on the desktop.
+  const extra = await page.evaluate(() => localStorage.getItem('kelvane-extra.ini'));
+  assert.match(extra, /^\[kelvane\]\nversion=1\n/m);
+  assert.match(extra, /^\[keyboard\]\nmode=positional$/m);
 });
 
 test('damaged stored settings fall back to their defaults, field by field', async () => {
   const cases = [
     // A clock out of range and an unknown language: those two are defaults, the rest is kept.
-    { storage: { 'kelvane.ini': ini({ language: 7, khz: 50, basic: 0 }), 'kelvane.page': '{"keyboard":"qwerty"}' },
+    { storage: { 'kelvane.ini': ini({ language: 7, khz: 50, basic: 0 }), 'kelvane-extra.ini': '[keyboard]\nmode=qwerty\n' },
       want: { basic: '0', ram: '1', khz: '1000', keyboard: 'symbolic', language: '1' } },
-    { storage: { 'kelvane.ini': ini({ khz: 10000, ram: 0 }), 'kelvane.page': '{"keyboard":"positional"}' },
+    { storage: { 'kelvane.ini': ini({ khz: 10000, ram: 0 }), 'kelvane-extra.ini': '[kelvane]\nversion=1\n[keyboard]\nmode=positional\n' },
       want: { basic: '1', ram: '0', khz: '1000', keyboard: 'positional', language: '1' } },
     // Not settings at all: every default (the language follows the browser's, English here).
-    { storage: { 'kelvane.ini': 'not base64 at all!', 'kelvane.page': '{"keyboard":' },
+    { storage: { 'kelvane.ini': 'not base64 at all!', 'kelvane-extra.ini': '\u0000\u0001[[[=\n' },
       want: { basic: '1', ram: '1', khz: '1000', keyboard: 'symbolic', language: '1' } },
-    { storage: { 'kelvane.ini': Buffer.from([2, 1, 1, 1]).toString('base64'), 'kelvane.page': '[]' },
+    { storage: { 'kelvane.ini': Buffer.from([2, 1, 1, 1]).toString('base64'), 'kelvane-extra.ini': '[keyboard]\nmode\n' },
       want: { basic: '1', ram: '1', khz: '1000', keyboard: 'symbolic', language: '1' } },
   ];
   for (const { storage, want } of cases) {
