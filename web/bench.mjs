@@ -83,8 +83,12 @@ async function main() {
   for (let i = 0; i < 1000 && machine.pasteDone() >= 0; ++i) machine.tick();
   await sleep(0);
   results.warpBasicKhz = warpKhz(machine);
+  const screen = machine.screenLines().map((l) => l.trimEnd());
+  results.programRunning = screen.includes('RUN') &&
+    !screen.slice(screen.indexOf('RUN')).some((l) => l.includes('READY') || l.includes('ERROR'));
   say(`Warp with a BASIC program running: ${(results.warpBasicKhz / 1000).toFixed(1)} MHz, ` +
-      `${(results.warpBasicKhz / machine.khz()).toFixed(1)} x the machine's clock`);
+      `${(results.warpBasicKhz / machine.khz()).toFixed(1)} x the machine's clock` +
+      (results.programRunning ? '' : ' (the program was NOT running: figure not valid)'));
   results.userAgent = navigator.userAgent;
   say(`Browser: ${navigator.userAgent}`);
   window.benchResults = results;

@@ -39,7 +39,10 @@ export async function startBrowser() {
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
     url,
-    async newPage({ width = 1280, height = 900, path: file = '', storage = null } = {}) {
+    // A page of the site (the machine's page unless `path` says another), once it has
+    // started (`started`: the machine's page only).
+    async newPage({ width = 1280, height = 900, path: file = '', storage = null,
+                    started = file === '' } = {}) {
       const context = await browser.newContext({
         viewport: { width, height }, deviceScaleFactor: 1, acceptDownloads: true,
       });
@@ -55,8 +58,9 @@ export async function startBrowser() {
       page.on('pageerror', (error) => errors.push(error.message));
       page.errors = errors;
       await page.goto(url + file);
-      await page.waitForFunction(() => window.kelvane?.started === true, null,
-                                 { timeout: 10 * SECONDS });
+      if (started)
+        await page.waitForFunction(() => window.kelvane?.started === true, null,
+                                   { timeout: 10 * SECONDS });
       return page;
     },
     async close() {
