@@ -71,17 +71,27 @@ test('characters the machine has no key for are left out with a message', async 
 });
 
 test('a text too long to type is refused with a message, and nothing is typed', async () => {
+  const dir = tempDir();
+  const file = path.join(dir, 'huge.bas');
+  writeFileSync(file, 'PRINT 1\n'.repeat(150000)); // 1.2 million characters
   const page = await browser.newPage();
   await waitForScreen(page, 'READY');
+  await page.setInputFiles('#paste-file', file);
+  await page.waitForSelector('.message.error');
+  assert.match(await page.textContent('#messages'), /too long to type in/);
+  // The same from the clipboard.
   await page.evaluate(() => {
-    const box = document.getElementById('paste-text');
-    box.value = 'PRINT 1\n'.repeat(200000); // 1.6 million characters
+    document.getElementById('messages').replaceChildren();
+    const data = new DataTransfer();
+    data.setData('text/plain', 'PRINT 2\n'.repeat(150000));
+    document.getElementById('screen').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
   });
-  await page.click('#paste-go');
   assert.match(await page.textContent('#messages'), /too long to type in/);
   assert.equal(await page.evaluate(() => window.kelvane.typing()), false);
   await typeLine(page, 'PRINT 6*7');
   await waitForScreen(page, ' 42');
+  assert.doesNotMatch(await screenText(page), /PRINT [12]\n/);
 });
 
 test('the clipboard\'s text is typed when pasted on the screen', async () => {
