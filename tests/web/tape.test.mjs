@@ -93,3 +93,21 @@ test('a write-protected tape refuses the recording with a message', async () => 
   assert.equal(await page.textContent('#tape-length'), '0000');
   assert.deepEqual(await page.locator('#tape-list li').allTextContents(), []);
 });
+
+test('files dropped on the page: a tape goes in the recorder, a listing is typed, others are refused', async () => {
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(40), 'TZGAME\r'], 'game.k7'));
+    data.items.add(new File(['PRINT "DROPPED"\n'], 'listing.bas', { type: 'text/plain' }));
+    data.items.add(new File(['GIF89a'], 'photo.gif', { type: 'image/gif' }));
+    document.querySelector('main').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('tape-name').textContent === 'game.k7');
+  assert.deepEqual(await page.locator('#tape-list li').allTextContents(), ['0000 : GAME']);
+  await waitForScreen(page, '\nDROPPED\nREADY');
+  assert.match(await page.textContent('#messages'),
+               /“photo\.gif” is neither a tape \(\.k7\) nor a text to type/);
+});
