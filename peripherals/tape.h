@@ -38,10 +38,8 @@ constexpr int tape_list_unit = 500;       // the file list numbers offsets in th
 constexpr size_t tape_spare_bytes = 4096; // room added to the file length at mount
 constexpr size_t tape_max_file_bytes = size_t{64} << 20; // larger files are not tapes
 
-// Warnings the tape posts (message numbers).
-constexpr int tape_open_error_message = 28; // "K7 file open error"
-constexpr int tape_end_message = 40;        // "End of tape. Please rewind."
-constexpr int tape_protected_message = 42;  // "K7 is write protected"
+// Warnings the tape posts: Message::tape_open_error ("K7 file open error"), tape_end ("End of
+// tape. Please rewind.") and tape_protected ("K7 is write protected").
 
 struct Tape {
     std::unique_ptr<uint8_t[]> data; // `capacity` bytes, zero beyond `length`
@@ -79,6 +77,8 @@ struct TapeReport {
 // at the position unless the settings protect the tape.
 uint8_t tape_read_byte(Tape& t);
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
+// The byte tape_read_byte would return next, leaving the tape where it is and warning nobody.
+uint8_t tape_peek_byte(const Tape& t);
 
 // Winds to n, clamped to 0..length.
 void tape_set_position(Tape& t, int64_t n);
