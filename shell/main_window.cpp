@@ -362,6 +362,10 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     for (const std::string& refused : w.sys.roms.messages)
         box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)), refused,
                          BoxIcon::warning));
+    std::string reset = settings_reset_message(w.sys.settings);
+    if (!reset.empty())
+        box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)), reset,
+                         BoxIcon::warning));
     main_window_follow_language(w);
     set_menu_texts(w);
     screen_set_pixels(*w.screen, w.sys.frame.pixels);
