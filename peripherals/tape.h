@@ -23,6 +23,7 @@
 // mounting over a tape whose write-back failed keeps that tape rather than dropping it.
 #pragma once
 
+#include "core/machine.h"
 #include "settings/settings.h"
 
 #include <cstddef>
@@ -63,6 +64,7 @@ struct Tape {
     size_t position = 0; // 0..length, or length + 1 once a read has hit the end
     bool mounted = false;
     bool modified = false;
+    bool refused = false;       // a byte written was refused since tape_check last looked
     std::string folder;         // ends with "/" (or is empty: the current directory)
     std::string name;           // file name without folder; empty: no tape loaded
     std::string program_folder; // where `folder` points after a failed mount
@@ -92,6 +94,10 @@ struct TapeReport {
 // at the position unless the settings protect the tape.
 uint8_t tape_read_byte(Tape& t);
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
+// The tape check byte of the port ($800A): tape_check_no_tape while no tape is mounted,
+// tape_check_refused once a write was refused (no tape, protected, or no room) since the last
+// call, which forgets it.
+uint8_t tape_check(Tape& t);
 
 // Winds to n, clamped to 0..length.
 void tape_set_position(Tape& t, int64_t n);

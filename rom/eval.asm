@@ -284,6 +284,14 @@ term    clr valtyp
         beq .neg
         cmpa #'+'
         beq .plus
+        if BASIC8               ; (near enough for branches there)
+        cmpa #'('
+        beq .par
+        cmpa #tok_not
+        beq .not
+        cmpa #tok_fn
+        beq .fn
+        else
         cmpa #'('
         bne *+5
         jmp .par
@@ -292,6 +300,7 @@ term    clr valtyp
         cmpa #tok_fn
         bne *+5
         jmp .fn
+        endc
         cmpa #tok_firstfn
         bcs .nf
         cmpa #tok_lastfn

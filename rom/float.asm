@@ -1940,7 +1940,7 @@ fp_pow  ldaa    fp_fac
         cmpa    #$A0
         endc
         bls     .chk
-.genj   jmp     .gen
+.genj   bra     .gen
 .chk    jsr     fp_int
         ldx     #fpi_t2
         jsr     fpi_cmpx
