@@ -29,7 +29,7 @@ constexpr uint16_t io_page_base = 0x8000;
 // status, $8008 cassette status (always reads 3), $8009 cassette data, and $800A the tape
 // check, read only: bit 0 set while no tape is mounted, bit 1 set once a byte written to
 // $8009 was refused (write-protected or full tape, or no tape) since the last read of $800A,
-// which clears it (so inspect it with care). Writes to $800A are only stored. The other bytes
+// which clears it (mem_peek does not). Writes to $800A are only stored. The other bytes
 // are plain latches.
 constexpr uint16_t tape_check_address = 0x800A;
 constexpr uint8_t tape_check_no_tape = 0x01;
@@ -87,9 +87,13 @@ struct MachineDevices {
     void* context = nullptr;
     void (*terminal_put_char)(void* context, uint8_t code) = nullptr;
     uint8_t (*tape_read_byte)(void* context) = nullptr;
+    // The byte tape_read_byte would return next, without taking it (for inspection).
+    uint8_t (*tape_peek_byte)(void* context) = nullptr;
     void (*tape_write_byte)(void* context, uint8_t value) = nullptr;
     // The tape check byte at $800A (tape_check_address); with none, $800A is a plain latch.
+    // tape_check_peek gives the same without forgetting a refused byte (for inspection).
     uint8_t (*tape_check)(void* context) = nullptr;
+    uint8_t (*tape_check_peek)(void* context) = nullptr;
     void (*build_key_map)(void* context) = nullptr;
     void (*terminal_blink)(void* context) = nullptr;
     void (*terminal_reset)(void* context) = nullptr;
@@ -197,6 +201,11 @@ inline void mem_write(Machine& m, uint16_t address, uint8_t value) {
     }
     if (address < io_page_base + io_page_bytes) io_write(m, address, value);
 }
+
+// What mem_read would return, without any side effect: no tape byte is taken, no device is
+// strobed, the watch hook and the access log see nothing. For the debugger's views and
+// anything else that only looks at the machine.
+uint8_t mem_peek(const Machine& m, uint16_t address);
 
 inline uint16_t mem_read16(Machine& m, uint16_t address) {
     uint8_t high = mem_read(m, address);

@@ -157,6 +157,10 @@ uint8_t tape_read_byte(Tape& t) {
     return value;
 }
 
+uint8_t tape_peek_byte(const Tape& t) {
+    return t.mounted && t.position < t.length ? t.data[t.position] : 0x00;
+}
+
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     if (!t.mounted) {
         t.refused = true;
@@ -185,9 +189,14 @@ void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     if (t.position % tape_block_size == 0) refresh_counter_and_status(t);
 }
 
-uint8_t tape_check(Tape& t) {
+uint8_t tape_check_peek(const Tape& t) {
     uint8_t check = t.mounted ? 0 : tape_check_no_tape;
     if (t.refused) check |= tape_check_refused;
+    return check;
+}
+
+uint8_t tape_check(Tape& t) {
+    uint8_t check = tape_check_peek(t);
     t.refused = false;
     return check;
 }

@@ -81,8 +81,11 @@ uint8_t tape_read_byte(Tape& t);
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
 // The tape check byte of the port ($800A): tape_check_no_tape while no tape is mounted,
 // tape_check_refused once a write was refused (no tape, protected, or no room) since the last
-// call, which forgets it.
+// call, which forgets it. tape_check_peek: the same, forgetting nothing.
 uint8_t tape_check(Tape& t);
+uint8_t tape_check_peek(const Tape& t);
+// The byte tape_read_byte would return next, leaving the tape where it is and warning nobody.
+uint8_t tape_peek_byte(const Tape& t);
 
 // Winds to n, clamped to 0..length.
 void tape_set_position(Tape& t, int64_t n);

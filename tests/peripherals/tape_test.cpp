@@ -198,6 +198,7 @@ TEST_F(TapeFixture, TheCheckTellsNoTapeAndRefusedBytes) {
     EXPECT_EQ(tape_check(tape), 0);
     settings.tape_write_protect = 1;
     tape_write_byte(tape, settings, 0xAA);
+    EXPECT_EQ(tape_check_peek(tape), tape_check_refused); // looking forgets nothing
     EXPECT_EQ(tape_check(tape), tape_check_refused);
     EXPECT_EQ(tape_check(tape), 0);
     settings.tape_write_protect = 0;
