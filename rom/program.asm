@@ -399,7 +399,7 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         inx
         bra .dig
 .big    jmp synerr
-.done   cmpb #' '-'0'
+.done   cmpb #$F0           ; a space (' ' - '0')
         bne .end
         inx
         bra .dig
