@@ -359,13 +359,49 @@ term    clr valtyp
         pshx
         jmp chrget          ; the function starts at the character after its token
 
+
+; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
+; ILLEGAL QUANTITY. Clobbers A, B, X.
+        code
+toint   jsr fp_to_int16
+        tsta
+        bpl .r
+        tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
+        bne .r
+        jmp fcerr
+.r      rts
+
         if BASIC8 == 0
 ; numlit: the number at txtptr (term's case). Whole numbers below 64000, the most frequent
 ; constants, are read here without the general parsing (and made exact at once); the others,
 ; with a point, an exponent or digits after a space, go to fp_from_string.
         code
 numlit  ldx txtptr
-        ldd #0
+        ldab 1,x            ; a lone digit, the most frequent of all: from a table
+        cmpb #'.'
+        beq .gen
+        cmpb #'E'
+        beq .gen
+        cmpb #' '
+        beq .gen
+        subb #'0'
+        cmpb #10
+        bcs .gen
+        ldab 0,x
+        subb #'0'
+        cmpb #10
+        bcc .gen            ; (a point)
+        inx
+        stx txtptr
+        tba
+        asla
+        asla
+        aba                 ; x 5
+        tab
+        ldx #digtab
+        abx
+        jmp fp_load_fac
+.gen    ldd #0
 .dg     std t0
         ldab 0,x
         subb #'0'
@@ -411,18 +447,9 @@ numsl   ldx txtptr
         jsr skipdot         ; no digit: a lone point is 0 too
 .got    stx txtptr
         rts
+digtab  db $00,0,0,0,0, $81,0,0,0,0, $82,0,0,0,0, $82,$40,0,0,0, $83,0,0,0,0
+        db $83,$20,0,0,0, $83,$40,0,0,0, $83,$60,0,0,0, $84,0,0,0,0, $84,$10,0,0,0
         endc
-
-; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
-; ILLEGAL QUANTITY. Clobbers A, B, X.
-        code
-toint   jsr fp_to_int16
-        tsta
-        bpl .r
-        tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
-        bne .r
-        jmp fcerr
-.r      rts
 
 ; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
 ; X past it; X unchanged when there is no point. Keeps B.
