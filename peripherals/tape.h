@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/host.h"
+#include "core/machine.h"
 #include "settings/settings.h"
 
 #include <cstddef>
@@ -66,6 +67,7 @@ struct Tape {
     bool mounted = false;
     bool modified = false;
     bool read_only = false;       // the file may not be written: mounted protected, and said so
+    bool refused = false;         // a byte written was refused since tape_check last looked
     int64_t last_write_ms = 0;    // host time of the last byte written (tape_now_ms)
     TapeFileIdentity on_disk;     // the file as it was read or last written
     bool change_reported = false; // changed_on_disk already reported by the idle write-back
@@ -101,6 +103,11 @@ struct TapeReport {
 // at the position unless the settings protect the tape.
 uint8_t tape_read_byte(Tape& t);
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
+// The tape check byte of the port ($800A): tape_check_no_tape while no tape is mounted,
+// tape_check_refused once a write was refused (no tape, protected, or no room) since the last
+// call, which forgets it. tape_check_peek: the same, forgetting nothing.
+uint8_t tape_check(Tape& t);
+uint8_t tape_check_peek(const Tape& t);
 // The byte tape_read_byte would return next, leaving the tape where it is and warning nobody.
 uint8_t tape_peek_byte(const Tape& t);
 

@@ -189,6 +189,25 @@ TEST_F(TapeFixture, ProtectedTapeRefusesEveryByte) {
     EXPECT_EQ(tape.position, 0u);
 }
 
+// The check byte of the port: no tape, and a refused byte until the check has been read once.
+TEST_F(TapeFixture, TheCheckTellsNoTapeAndRefusedBytes) {
+    settings.tape_write_protect = 0;
+    EXPECT_EQ(tape_check(tape), tape_check_no_tape);
+    tape_write_byte(tape, settings, 1);
+    EXPECT_EQ(tape_check(tape), tape_check_no_tape | tape_check_refused);
+    write_file(dir / "t.k7", pattern(10));
+    reload("t.k7");
+    EXPECT_EQ(tape_check(tape), 0);
+    settings.tape_write_protect = 1;
+    tape_write_byte(tape, settings, 0xAA);
+    EXPECT_EQ(tape_check_peek(tape), tape_check_refused); // looking forgets nothing
+    EXPECT_EQ(tape_check(tape), tape_check_refused);
+    EXPECT_EQ(tape_check(tape), 0);
+    settings.tape_write_protect = 0;
+    tape_write_byte(tape, settings, 0xAA);
+    EXPECT_EQ(tape_check(tape), 0);
+}
+
 TEST_F(TapeFixture, WriteAfterReadingPastTheEndLeavesAZeroGap) {
     write_file(dir / "t.k7", Bytes{1, 2, 3});
     reload("t.k7");
@@ -546,12 +565,14 @@ TEST_F(TapeFixture, ATapeNeverGrowsPastWhatCanBeMounted) {
     settings.tape_write_protect = 0;
     tape_write_byte(tape, settings, 0x11); // the last byte there is room for
     EXPECT_EQ(tape.data[tape_max_file_bytes - 1], 0x11);
+    EXPECT_EQ(tape_check(tape), 0);
     EXPECT_TRUE(rec.warnings.empty());
     tape_write_byte(tape, settings, 0x22);
     tape_write_byte(tape, settings, 0x33);
     EXPECT_EQ(tape.length, tape_max_file_bytes);
     EXPECT_EQ(tape.position, tape_max_file_bytes);
     EXPECT_EQ(rec.warnings, (std::vector<Message>{Message::tape_full, Message::tape_full}));
+    EXPECT_EQ(tape_check(tape), tape_check_refused) << "the firmware hears of it";
 }
 
 // Temporary files that interrupted write-backs left (the writer was killed) go at the next
