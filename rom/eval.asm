@@ -90,8 +90,17 @@ eval    tsx
         jmp .deep
         pshb                ; the floor, at 0,x below
         jsr term
+        if BASIC8
 .loop   bsr chrgot
         beq .end            ; end of statement: the usual case, no table scan
+        else
+.loop   ldx txtptr          ; (chrgot only for a space: the end of a statement, 0, ':' or
+        ldaa 0,x            ; ELSE, finds no operator below)
+        cmpa #' '
+        bne .lc
+        bsr chrgot
+.lc     = *
+        endc
         cmpa #'*'
         bcc .scan           ; ) and the signs below * are no operators
 .end    ins
@@ -269,6 +278,7 @@ relres  ldab #2
 ; term: one operand: a number, a string literal, a variable, a function, (expression), or
 ; unary -, + or NOT applied to one.
         code
+        if BASIC8
 term    clr valtyp
         jsr chrgot
         bcs .num
@@ -276,6 +286,22 @@ term    clr valtyp
         bcs .nv
         cmpa #'Z'
         bls .var
+        else
+term    clr valtyp
+        ldx txtptr          ; (chrgot only for a space)
+        ldaa 0,x
+        cmpa #' '
+        bne .t1
+        jsr chrgot
+.t1     cmpa #'A'           ; a variable: the most frequent operand
+        bcs .nl
+        cmpa #'Z'
+        bls .var
+.nl     cmpa #'0'
+        bcs .nv
+        cmpa #'9'
+        bls .num
+        endc
 .nv     cmpa #'.'
         beq .num
         cmpa #'"'
