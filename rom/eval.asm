@@ -490,11 +490,39 @@ ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: s
         cmpb #'Z'
         bls .gen
 .one    staa varnam
-        clr varnam+1
-        clr valtyp
+        clrb
+        stab varnam+1
+        stab valtyp
         inx
         stx txtptr
-        bra simvar
+        tab                 ; found lately? (simple variables stay where they are until
+        andb #7             ; clearv forgets them all)
+        ldx #varcl
+        abx
+        cmpa 0,x
+        bne .miss
+        aslb
+        ldx #varca
+        abx
+        ldx 0,x
+        rts
+.miss   pshb
+        jsr simvar          ; X = the value
+        pulb
+        cpx #zero5          ; not there and not created: nothing to remember
+        beq .r
+        stx t0
+        ldaa varnam
+        ldx #varcl
+        abx
+        staa 0,x
+        aslb
+        ldx #varca
+        abx
+        ldd t0
+        std 0,x
+        ldx t0
+.r      rts
 .gen    bsr ptrname
         endc
         cmpa #'('
@@ -736,9 +764,12 @@ array   ldx varnam
         subd t0
         bcc .bs
         ldd u3
+        if BASIC8 == 0
+        beq .z              ; (the first, the only one of a vector: nothing to multiply)
+        endc
         jsr umul16          ; index * size
         bcs .bs
-        addd t1
+.z      addd t1
         std u3
         ins
         ins
