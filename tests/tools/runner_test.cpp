@@ -197,4 +197,20 @@ TEST_F(Runner, AnUndefinedOpcodeIsReportedWithItsOwnStatus) {
     EXPECT_NE(r.err.find("undefined opcode $00 at $c800"), std::string::npos) << r.err;
 }
 
+// A tape file that someone else replaced during the run (here the run's own screenshot, written
+// just before the tape) is not overwritten: the tape is saved beside it, and the runner says
+// where and ends with status 2.
+TEST_F(Runner, ATapeChangedOnDiskIsSavedBesideIt) {
+    write("in.txt", "AB");
+    write("t.k7", "");
+    fs::path tape = dir / "t.k7";
+    RunResult r = run("--tape " + shell_quote(tape.string()) + " --type " +
+                      shell_quote((dir / "in.txt").string()) + " --until-idle --bmp " +
+                      shell_quote(tape.string()));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(fs::file_size(tape), 967734u) << "the other file is kept";
+    EXPECT_EQ(read_file(dir / "t-kelvane-1.k7"), "AB");
+    EXPECT_NE(r.err.find((dir / "t-kelvane-1.k7").string()), std::string::npos) << r.err;
+}
+
 } // namespace
