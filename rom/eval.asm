@@ -359,59 +359,6 @@ term    clr valtyp
         pshx
         jmp chrget          ; the function starts at the character after its token
 
-        if BASIC8 == 0
-; numlit: the number at txtptr (term's case). Whole numbers below 64000, the most frequent
-; constants, are read here without the general parsing (and made exact at once); the others,
-; with a point, an exponent or digits after a space, go to fp_from_string.
-        code
-numlit  ldx txtptr
-        ldd #0
-.dg     std t0
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .de
-        inx
-        ldaa t0
-        cmpa #25            ; 6400 * 10 would pass 16 bits
-        bcc numsl
-        pshb
-        ldd t0
-        asld
-        std t0
-        asld
-        asld
-        addd t0
-        std t0
-        pulb
-        clra
-        addd t0
-        bra .dg
-.de     cpx txtptr          ; no digit (a point first)
-        beq numsl
-        stx t1
-.sp     ldaa 0,x            ; a fraction, an exponent or more digits, spaces between:
-        inx                 ; parse it all
-        cmpa #' '
-        beq .sp
-        cmpa #'.'
-        beq numsl
-        cmpa #'E'
-        beq numsl
-        suba #'0'
-        cmpa #10
-        bcs numsl
-        ldx t1
-        stx txtptr
-        ldd t0
-        jmp fp_from_uint16
-numsl   ldx txtptr
-        jsr fp_from_string
-        bcc .got
-        jsr skipdot         ; no digit: a lone point is 0 too
-.got    stx txtptr
-        rts
-        endc
 
 ; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
 ; ILLEGAL QUANTITY. Clobbers A, B, X.
