@@ -439,7 +439,38 @@ getbyte jsr frmnum
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
         code
+        if BASIC8
 ptrget  bsr ptrname
+        else
+ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: straight on
+        ldaa 0,x
+        cmpa #'A'
+        bcs .gen
+        cmpa #'Z'
+        bhi .gen
+        ldab 1,x            ; what follows may not carry the name on, nor make it a string
+        cmpb #'('           ; or an array
+        beq .gen
+        cmpb #'$'
+        beq .gen
+        cmpb #' '
+        beq .gen
+        cmpb #'0'
+        bcs .one
+        cmpb #'9'
+        bls .gen
+        cmpb #'A'
+        bcs .one
+        cmpb #'Z'
+        bls .gen
+.one    staa varnam
+        clr varnam+1
+        clr valtyp
+        inx
+        stx txtptr
+        bra simvar
+.gen    bsr ptrname
+        endc
         cmpa #'('
         bne simvar
         jmp array
