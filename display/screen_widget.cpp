@@ -9,12 +9,16 @@ ScreenWidget::ScreenWidget(QWidget* parent) : QWidget(parent) {
     setMinimumSize(1, 1);
 }
 
-void screen_set_pixels(ScreenWidget& w, const uint32_t* pixels) {
-    w.pixels = pixels;
+void screen_set_picture(ScreenWidget& w, const FrameBuffer* picture) {
+    w.picture = picture;
+    w.scaled = QImage();
+    if (picture) w.requested_changes = picture->changes;
     w.update();
 }
 
 void screen_present(ScreenWidget& w) {
+    if (!w.picture || w.picture->changes == w.requested_changes) return;
+    w.requested_changes = w.picture->changes;
     w.update();
 }
 
@@ -32,15 +36,21 @@ QImage screen_scaled_image(const uint32_t* pixels, QSize target) {
 
 void ScreenWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (!pixels) {
+    if (!picture) {
         p.fillRect(rect(), Qt::black);
         return;
     }
     qreal ratio = devicePixelRatioF();
     QSize device(qRound(width() * ratio), qRound(height() * ratio));
-    QImage image = screen_scaled_image(pixels, device);
-    image.setDevicePixelRatio(ratio);
-    p.drawImage(QPoint(0, 0), image);
+    if (scaled.isNull() || scaled_changes != picture->changes || scaled_size != device) {
+        frame_copy_picture(*picture, flat.data());
+        scaled = screen_scaled_image(flat.data(), device);
+        scaled.setDevicePixelRatio(ratio);
+        scaled_changes = picture->changes;
+        scaled_size = device;
+        ++scale_count;
+    }
+    p.drawImage(QPoint(0, 0), scaled);
     ++paint_count;
 }
 

@@ -10,17 +10,23 @@
 // are softened, instead of the uneven doubled columns plain nearest neighbour would give.
 // The scaling is done in device pixels, so high-DPI screens get a sharp picture too.
 //
-// Driving it: `screen_set_pixels` once with the picture's memory (not owned), then
-// `screen_present` whenever a new picture should be shown. A present only schedules a repaint:
-// Qt merges the repaints asked for while events are pending and paints after serving queued
-// input, so presents never hold up typing.
+// Driving it: `screen_set_picture` once with the picture (not owned), then `screen_present`
+// whenever a new picture should be shown. A present only schedules a repaint, and only when the
+// picture changed since the last one painted (its `changes` count moved): an unchanged
+// picture costs nothing per present. Qt merges the repaints asked for while events are pending
+// and paints after serving queued input, so presents never hold up typing. The scaled image is
+// kept: a repaint the window system asks for (an uncovered or re-exposed window) only draws it
+// again, and the picture is scaled anew only when it or the widget's size changed.
 #pragma once
+
+#include "video/frame_buffer.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 constexpr int screen_picture_width = 560;
 constexpr int screen_picture_height = 216;
@@ -30,12 +36,21 @@ class ScreenWidget : public QWidget {
   public:
     explicit ScreenWidget(QWidget* parent = nullptr);
 
-    const uint32_t* pixels = nullptr;
+    const FrameBuffer* picture = nullptr;
     // Key events of the main window arrive here (the widget keeps the focus); Tab included.
     std::function<void(QKeyEvent*)> on_key_press;
     std::function<void(QKeyEvent*)> on_key_release;
     std::function<void()> on_focus_out;
     int paint_count = 0; // pictures actually painted, for tests and diagnostics
+    int scale_count = 0; // pictures scaled for painting, for tests and diagnostics
+
+    // What the kept image shows: the picture's change count and the device size it was scaled
+    // to; `requested_changes` is the count a repaint was last asked for.
+    uint32_t scaled_changes = 0;
+    uint32_t requested_changes = 0;
+    QSize scaled_size;
+    QImage scaled;
+    std::vector<uint32_t> flat = std::vector<uint32_t>(frame_pixels);
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,7 +60,7 @@ class ScreenWidget : public QWidget {
     bool focusNextPrevChild(bool) override { return false; }
 };
 
-void screen_set_pixels(ScreenWidget& w, const uint32_t* pixels);
+void screen_set_picture(ScreenWidget& w, const FrameBuffer* picture);
 void screen_present(ScreenWidget& w);
 
 // The picture scaled as described above to `target` device pixels (for the paint and tests).

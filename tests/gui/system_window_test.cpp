@@ -28,7 +28,7 @@ class SystemWindowTest : public WindowTest {
 
 TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
     start(Settings{});
-    EXPECT_EQ(window.screen->pixels, sys->frame.pixels);
+    EXPECT_EQ(window.screen->picture, &sys->frame);
     sys->machine.ram[0x1000] = 0x55;
     std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
     pump_events(); // the window is on screen
