@@ -1,9 +1,13 @@
 // The picture's scaling and the zoom formulas.
 #include "display/screen_widget.h"
 #include "display/window_zoom.h"
+#include "tests/gui/gui_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,6 +63,35 @@ TEST(WindowZoom, PicturesSizesAndRoundTrip) {
         EXPECT_EQ(zoom_width_from_window(m, s), c.w);
         EXPECT_EQ(zoom_height_from_window(m, s), c.h);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A present asks for a repaint only when the picture changed; a repaint with nothing new (an
+// expose) draws the kept image without scaling it again.
+TEST(Screen, PaintsOnlyWhenThePictureChanged) {
+    gui_app(); // before any widget
+    auto fb = std::make_unique<FrameBuffer>();
+    reset_picture(*fb);
+    ScreenWidget w;
+    w.resize(560, 432);
+    screen_set_picture(w, fb.get());
+    w.show();
+    QCoreApplication::processEvents();
+    w.repaint();
+    int scaled = w.scale_count;
+    EXPECT_EQ(scaled, 1);
+    for (int k = 0; k < 5; ++k) screen_present(w);
+    QCoreApplication::processEvents();
+    w.repaint(); // as an expose would
+    EXPECT_EQ(w.scale_count, scaled);
+    draw_cell(*fb, CellPattern{1, 1, 1}, 0);
+    screen_present(w);
+    QCoreApplication::processEvents();
+    w.repaint();
+    EXPECT_EQ(w.scale_count, scaled + 1);
 }
 
 } // namespace
