@@ -12,8 +12,10 @@
 //
 // Driving it: `screen_set_picture` once with the picture (not owned), then `screen_present`
 // whenever a new picture should be shown. A present only schedules a repaint, and only when the
-// picture changed since the last one painted (its `changes` count moved): an unchanged
-// picture costs nothing per present. Qt merges the repaints asked for while events are pending
+// picture changed since the last one (its `changes` count moved): an unchanged picture costs
+// nothing per present. Then only the pixel rows that differ from the picture kept are scaled
+// again and repainted (at whole-number ratios; at others the whole picture is scaled), so a
+// blinking cursor repaints one text line. Qt merges the repaints asked for while events are pending
 // and paints after serving queued input, so presents never hold up typing. The scaled image is
 // kept: a repaint the window system asks for (an uncovered or re-exposed window) only draws it
 // again, and the picture is scaled anew only when it or the widget's size changed.
@@ -44,8 +46,9 @@ class ScreenWidget : public QWidget {
     int paint_count = 0; // pictures actually painted, for tests and diagnostics
     int scale_count = 0; // pictures scaled for painting, for tests and diagnostics
 
-    // What the kept image shows: the picture's change count and the device size it was scaled
-    // to; `requested_changes` is the count a repaint was last asked for.
+    // What the kept image shows: the picture as last presented (`flat`, top row first), scaled
+    // to `scaled_size` device pixels; the picture's change count then, and the count a present
+    // last looked at.
     uint32_t scaled_changes = 0;
     uint32_t requested_changes = 0;
     QSize scaled_size;
