@@ -10,15 +10,21 @@
 // are softened, instead of the uneven doubled columns plain nearest neighbour would give.
 // The scaling is done in device pixels, so high-DPI screens get a sharp picture too.
 //
+// Shape: the picture keeps its proportions (`shape`, width over height as shown: 560 / 432 at
+// 100 % zoom): it is drawn as the largest rectangle of that shape that fits, centred, with
+// `border_colour` around it (`ScreenFit::keep_shape`, the window); or enlarged by the largest
+// whole-number factor of 560 x (560 / shape) that fits, falling back to keep_shape on a screen
+// too small for one (`whole_factor`, full screen); or stretched over the whole widget (`fill`).
+//
 // Driving it: `screen_set_picture` once with the picture (not owned), then `screen_present`
 // whenever a new picture should be shown. A present only schedules a repaint, and only when the
 // picture changed since the last one (its `changes` count moved): an unchanged picture costs
 // nothing per present. Then only the pixel rows that differ from the picture kept are scaled
 // again and repainted (at whole-number ratios; at others the whole picture is scaled), so a
-// blinking cursor repaints one text line. Qt merges the repaints asked for while events are pending
-// and paints after serving queued input, so presents never hold up typing. The scaled image is
-// kept: a repaint the window system asks for (an uncovered or re-exposed window) only draws it
-// again, and the picture is scaled anew only when it or the widget's size changed.
+// blinking cursor repaints one text line. While a repaint is pending, further presents add
+// nothing: the paint takes what changed until then. Qt merges the repaints asked for while
+// events are pending and paints after serving queued input, so presents never hold up typing.
+// A repaint the window system asks for (an uncovered window) draws the kept image again.
 #pragma once
 
 #include "video/frame_buffer.h"
@@ -33,6 +39,11 @@
 constexpr int screen_picture_width = 560;
 constexpr int screen_picture_height = 216;
 
+enum class ScreenFit { fill, keep_shape, whole_factor };
+
+// Where the picture goes in an area of `area` (device pixels).
+QRect screen_picture_rect(QSize area, ScreenFit fit, double shape);
+
 class ScreenWidget : public QWidget {
     Q_OBJECT
   public:
@@ -44,14 +55,18 @@ class ScreenWidget : public QWidget {
     std::function<void(QKeyEvent*)> on_key_release;
     std::function<void()> on_focus_out;
     int paint_count = 0; // pictures actually painted, for tests and diagnostics
-    int scale_count = 0; // pictures scaled for painting, for tests and diagnostics
+    ScreenFit fit = ScreenFit::keep_shape;
+    double shape = 560.0 / 432.0;
+    uint32_t border_colour = 0x00202020; // 0x00RRGGBB
+    int scale_count = 0; // pictures (or rows of one) scaled, for tests and diagnostics
 
-    // What the kept image shows: the picture as last presented (`flat`, top row first), scaled
-    // to `scaled_size` device pixels; the picture's change count then, and the count a present
-    // last looked at.
+    // What the kept image shows: the picture as last taken (`flat`, top row first), scaled to
+    // `scaled_rect` (device pixels, within the widget); the picture's change count then, and
+    // the count a present last looked at.
+    bool update_pending = false; // a repaint is asked for and has not come yet
     uint32_t scaled_changes = 0;
     uint32_t requested_changes = 0;
-    QSize scaled_size;
+    QRect scaled_rect;
     QImage scaled;
     std::vector<uint32_t> flat = std::vector<uint32_t>(frame_pixels);
 

@@ -1,4 +1,5 @@
 // The picture's scaling and the zoom formulas.
+#include "display/screen_image.h"
 #include "display/screen_widget.h"
 #include "display/window_zoom.h"
 #include "tests/gui/gui_fixture.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,26 @@ TEST(Screen, PaintsOnlyWhenThePictureChanged) {
     QCoreApplication::processEvents();
     w.repaint();
     EXPECT_EQ(w.scale_count, scaled + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The picture as an image (PNG screenshots, copy as picture) is the picture as shown, whatever
+// band of the ring holds its first text line.
+TEST(Screen, ThePictureImageFollowsTheScrolls) {
+    auto fb = std::make_unique<FrameBuffer>();
+    reset_picture(*fb);
+    for (int line = 0; line < 16; ++line) draw_cell(*fb, CellPattern{1, 1, 1, 1}, line * 64 + line);
+    for (int k = 0; k < 3; ++k) frame_scroll(*fb);
+    QImage image = screen_picture_image(*fb);
+    ASSERT_EQ(image.size(), QSize(560, 432));
+    for (int y = 0; y < 216; ++y)
+        for (int x = 0; x < 560; x += 7)
+            ASSERT_EQ(image.pixel(x, 2 * y + 1) & 0xFFFFFF, frame_pixel(std::as_const(*fb), x, y))
+                << x << "," << y;
+    EXPECT_EQ(image.pixel(24 + 8 * 3, 2 * 14) & 0xFFFFFF, foreground_colour); // line 3, now 0
 }
 
 } // namespace
