@@ -371,86 +371,6 @@ toint   jsr fp_to_int16
         jmp fcerr
 .r      rts
 
-        if BASIC8 == 0
-; numlit: the number at txtptr (term's case). Whole numbers below 64000, the most frequent
-; constants, are read here without the general parsing (and made exact at once); the others,
-; with a point, an exponent or digits after a space, go to fp_from_string.
-        code
-numlit  ldx txtptr
-        ldab 1,x            ; a lone digit, the most frequent of all: from a table
-        cmpb #'.'
-        beq .gen
-        cmpb #'E'
-        beq .gen
-        cmpb #' '
-        beq .gen
-        subb #'0'
-        cmpb #10
-        bcs .gen
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .gen            ; (a point)
-        inx
-        stx txtptr
-        tba
-        asla
-        asla
-        aba                 ; x 5
-        tab
-        ldx #digtab
-        abx
-        jmp fp_load_fac
-.gen    ldd #0
-.dg     std t0
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .de
-        inx
-        ldaa t0
-        cmpa #25            ; 6400 * 10 would pass 16 bits
-        bcc numsl
-        pshb
-        ldd t0
-        asld
-        std t0
-        asld
-        asld
-        addd t0
-        std t0
-        pulb
-        clra
-        addd t0
-        bra .dg
-.de     cpx txtptr          ; no digit (a point first)
-        beq numsl
-        stx t1
-.sp     ldaa 0,x            ; a fraction, an exponent or more digits, spaces between:
-        inx                 ; parse it all
-        cmpa #' '
-        beq .sp
-        cmpa #'.'
-        beq numsl
-        cmpa #'E'
-        beq numsl
-        suba #'0'
-        cmpa #10
-        bcs numsl
-        ldx t1
-        stx txtptr
-        ldd t0
-        jmp fp_from_uint16
-numsl   ldx txtptr
-        jsr fp_from_string
-        bcc .got
-        jsr skipdot         ; no digit: a lone point is 0 too
-.got    stx txtptr
-        rts
-digtab  db $00,0,0,0,0, $81,0,0,0,0, $82,0,0,0,0, $82,$40,0,0,0, $83,0,0,0,0
-        db $83,$20,0,0,0, $83,$40,0,0,0, $83,$60,0,0,0, $84,0,0,0,0, $84,$10,0,0,0
-        endc
-
 ; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
 ; X past it; X unchanged when there is no point. Keeps B.
         code
@@ -519,7 +439,38 @@ getbyte jsr frmnum
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
         code
+        if BASIC8
 ptrget  bsr ptrname
+        else
+ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: straight on
+        ldaa 0,x
+        cmpa #'A'
+        bcs .gen
+        cmpa #'Z'
+        bhi .gen
+        ldab 1,x            ; what follows may not carry the name on, nor make it a string
+        cmpb #'('           ; or an array
+        beq .gen
+        cmpb #'$'
+        beq .gen
+        cmpb #' '
+        beq .gen
+        cmpb #'0'
+        bcs .one
+        cmpb #'9'
+        bls .gen
+        cmpb #'A'
+        bcs .one
+        cmpb #'Z'
+        bls .gen
+.one    staa varnam
+        clr varnam+1
+        clr valtyp
+        inx
+        stx txtptr
+        bra simvar
+.gen    bsr ptrname
+        endc
         cmpa #'('
         bne simvar
         jmp array

@@ -2,7 +2,7 @@
 #include "display/screen_image.h"
 #include "display/screen_widget.h"
 #include "display/window_zoom.h"
-#include "tests/gui/gui_fixture.h"
+#include "gui_fixture.h"
 
 #include <gtest/gtest.h>
 
