@@ -368,7 +368,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
                          BoxIcon::warning));
     main_window_follow_language(w);
     set_menu_texts(w);
-    screen_set_pixels(*w.screen, w.sys.frame.pixels);
+    screen_set_picture(*w.screen, &w.sys.frame);
     size_window_from_zoom(w); // before showing, so that the window opens at its size
     w.show();
     size_window_from_zoom(w); // again with the menu bar's real height
@@ -517,7 +517,7 @@ namespace {
 BmpWriteResult write_screenshot(MainWindow& w, const std::string& path, bool png) {
     if (!png) return write_bmp(w.sys.frame, path);
     BmpWriteResult r;
-    r.ok = write_png(w.sys.frame.pixels, path);
+    r.ok = write_png(w.sys.frame, path);
     r.error = r.ok ? 0 : errno;
     return r;
 }
