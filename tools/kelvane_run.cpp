@@ -376,6 +376,7 @@ RunOutcome run(System& s, const Options& o) {
     RunOutcome out;
     s.machine.last_illegal_opcode.reset();
     ScreenSeen seen;
+    ScreenReadCache read_cache;
     while (spent() < o.cycles) {
         long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
@@ -405,7 +406,7 @@ RunOutcome run(System& s, const Options& o) {
             break;
         }
         if (o.until_text && screen_may_have_changed(s, seen) &&
-            screen_contains(screen_read(s.frame, s.terminal), *o.until_text)) {
+            screen_contains(screen_read_cached(s.frame, s.terminal, read_cache), *o.until_text)) {
             out.text_seen = true;
             break;
         }
