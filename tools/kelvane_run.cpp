@@ -396,6 +396,9 @@ RunOutcome run(System& s, const Options& o) {
         } else {
             run_slice(s.machine, static_cast<int>(budget), false);
         }
+        // The recordings reach the file a second after the machine stops writing, as in the
+        // desktop program (a file changed on disk is dealt with at the end).
+        tape_write_back_when_idle(s.tape, tape_now_ms());
         if (s.machine.last_illegal_opcode) { // the processor cannot go on
             out.undefined_opcode = s.machine.last_illegal_opcode;
             break;
