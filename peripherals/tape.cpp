@@ -263,6 +263,10 @@ TapeReport tape_write_back_when_idle(Tape& t, int64_t now_ms) {
         return {};
     TapeReport r = tape_write_back(t);
     if (r.result == TapeResult::changed_on_disk) t.change_reported = true;
+    // A write-back that failed (no room, the folder gone) is tried again ten seconds later,
+    // not at every tick: a large tape would otherwise be written out over and over.
+    if (r.result == TapeResult::write_back_failed)
+        t.last_write_ms = now_ms + 10 * tape_write_back_delay_ms - tape_write_back_delay_ms;
     return r;
 }
 

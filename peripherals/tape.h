@@ -124,7 +124,8 @@ TapeReport tape_write_back(Tape& t, bool overwrite = false);
 int64_t tape_now_ms();
 // The write-back of a tape that has been left alone: when it is modified and no byte has
 // been written for tape_write_back_delay_ms before `now_ms`. Otherwise nothing (done). A file
-// changed on disk is reported once (changed_on_disk), then left to the caller's decision.
+// changed on disk is reported once (changed_on_disk), then left to the caller's decision; a
+// failed write-back is tried again ten seconds later.
 TapeReport tape_write_back_when_idle(Tape& t, int64_t now_ms);
 
 // A name beside `path` that no file has: "game.k7" gives "game-kelvane-1.k7", then -2...

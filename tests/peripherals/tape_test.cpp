@@ -496,6 +496,15 @@ TEST_F(TapeFixture, AModifiedTapeIsWrittenBackOnceLeftAloneForASecond) {
     EXPECT_FALSE(tape.modified);
     EXPECT_EQ(read_file(dir / "t.k7")[0], 0xEE);
     EXPECT_GE(tape_now_ms(), written);
+
+    // A failed write-back waits ten seconds before the next try.
+    tape_write_byte(tape, settings, 0xEF);
+    fs::remove_all(dir);
+    int64_t now = tape.last_write_ms + tape_write_back_delay_ms;
+    EXPECT_EQ(tape_write_back_when_idle(tape, now).result, TapeResult::write_back_failed);
+    EXPECT_EQ(tape_write_back_when_idle(tape, now + 9000).result, TapeResult::done);
+    EXPECT_EQ(tape_write_back_when_idle(tape, now + 10000).result, TapeResult::write_back_failed);
+    fs::create_directories(dir);
 }
 
 // A file another program changed or replaced while the tape was mounted is not overwritten;
