@@ -137,4 +137,5 @@ err_te  = 19    ; END OF TAPE
 err_nl  = 20    ; NAME TOO LONG (tape names have at most 5 characters)
 err_na  = 21    ; a keyword the 8 KB BASIC leaves out
 
+; The token numbers (tok_*), generated from the keyword list data/tokens/tokens.txt.
         include tokens.asm
