@@ -106,7 +106,7 @@ void copy_list(DebuggerDialog& d, int id) {
     question.text = message(d.settings.language, copy_confirm_message);
     question.icon = BoxIcon::warning;
     question.buttons = BoxButtons::ok_cancel;
-    bool ok = d.main.show_box ? d.main.show_box(question) : show_message_box(question);
+    bool ok = show_box_with(d.hooks.show_box, question);
     if (!ok) return;
     std::string text = copy_selection(lines, selected);
     QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
@@ -286,21 +286,21 @@ void connect_commands(DebuggerDialog& d) {
 
 namespace {
 
-// Closing: the main window forgets the dialog, the machine gets its pause state back. Done
-// once, when the dialog closes (close box, Esc) or, failing that, when it is deleted.
+// Closing: the opener forgets the dialog, the machine gets its pause state back. Done once,
+// when the dialog closes (close box, Esc) or, failing that, when it is deleted.
 void close_debugger(DebuggerDialog& d) {
     if (d.closed) return;
     d.closed = true;
     d.timer.stop();
-    if (d.main.debugger_window == &d) d.main.debugger_window = nullptr;
-    if (d.main.link.set_debugger_open) d.main.link.set_debugger_open(false);
+    if (d.hooks.closed) d.hooks.closed();
     debugger_close(d.state, d.machine);
 }
 
 } // namespace
 
-DebuggerDialog::DebuggerDialog(MainWindow& w, Machine& m, Settings& s)
-    : QDialog(&w), main(w), machine(m), settings(s) {
+DebuggerDialog::DebuggerDialog(QWidget* parent, DebuggerState& st, Machine& m, Settings& s,
+                               DebuggerHooks h)
+    : QDialog(parent), state(st), machine(m), settings(s), hooks(std::move(h)) {
     setObjectName("KELVANEDEBUG");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -329,18 +329,6 @@ bool DebuggerDialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void open_debugger(MainWindow& w, Machine& m, Settings& s) {
-    if (w.debugger_window) {
-        w.debugger_window->raise();
-        w.debugger_window->activateWindow();
-        return;
-    }
-    auto* d = new DebuggerDialog(w, m, s);
-    w.debugger_window = d;
-    if (w.link.set_debugger_open) w.link.set_debugger_open(true);
-    d->show();
 }
 
 void debugger_dialog_show(DebuggerDialog& d) {

@@ -19,17 +19,20 @@
 // the dialog is deleted. While Exec runs freely a 100 ms timer runs up to 5000 instructions a
 // tick; the event loop keeps serving the dialog and the main window between ticks.
 //
-// What the main window does: it opens the dialog with `open_debugger` (command 9201 and F9),
-// keeps it in `debugger_window` and, through `link.set_debugger_open`, lets the machine's
-// pause ignore every request while the dialog is open. The dialog clears both on closing.
+// The dialog shows a `DebuggerState` over a `Machine` and the `Settings`; what it asks of the
+// window that opens it is in `DebuggerHooks`. That window keeps the one instance (an open one
+// is brought to the front instead of opening a second) and, while the dialog is open, lets the
+// machine's pause ignore every other request; the `closed` hook ends that before the dialog
+// gives the pause state back.
 #pragma once
 
 #include "debugger/debugger.h"
-#include "shell/main_window.h"
+#include "shell/ui_text.h"
 
 #include <QDialog>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 
 class QLineEdit;
@@ -37,16 +40,22 @@ class QListWidget;
 class QCheckBox;
 class QRadioButton;
 
+struct DebuggerHooks {
+    BoxFn show_box;               // the copy question (null: the default box)
+    std::function<void()> closed; // closing, before the pause state is given back: forget it
+};
+
 class DebuggerDialog : public QDialog {
     Q_OBJECT
   public:
-    DebuggerDialog(MainWindow& main, Machine& machine, Settings& settings);
+    DebuggerDialog(QWidget* parent, DebuggerState& state, Machine& machine, Settings& settings,
+                   DebuggerHooks hooks);
     ~DebuggerDialog() override;
 
-    MainWindow& main;
+    DebuggerState& state;
     Machine& machine;
     Settings& settings;
-    DebuggerState state;
+    DebuggerHooks hooks;
     QTimer timer;
     std::map<int, QWidget*> controls;                    // by resource id
     std::map<int, std::vector<std::string>> shown_lines; // what each list shows
@@ -56,9 +65,6 @@ class DebuggerDialog : public QDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-// Opens the debugger unless it is open (then it is brought to the front).
-void open_debugger(MainWindow& w, Machine& m, Settings& s);
 
 // The dialog's views shown again from `state`.
 void debugger_dialog_show(DebuggerDialog& d);

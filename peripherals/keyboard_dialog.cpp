@@ -36,13 +36,12 @@ char cp1252_byte(char32_t c) {
     return '?';
 }
 
-// Closing: the typing stops, the main window forgets the window and offers Settings again.
+// Closing: the typing stops, then the window that opened this one hears of it.
 void close_keyboard_window(KeyboardWindow& k) {
     if (k.closed) return;
     k.closed = true;
     keyboard_simulation_stop(k.sim);
-    if (k.main.keyboard_window == &k) k.main.keyboard_window = nullptr;
-    k.main.actions.at(9101)->setEnabled(true);
+    if (k.hooks.closed) k.hooks.closed();
 }
 
 } // namespace
@@ -54,8 +53,9 @@ std::string keyboard_text_bytes(const QString& text) {
     return bytes;
 }
 
-KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s)
-    : QDialog(&w), main(w), sim(k), settings(s) {
+KeyboardWindow::KeyboardWindow(QWidget* parent, KeyboardSimulation& k, Settings& s,
+                               KeyboardWindowHooks h)
+    : QDialog(parent), sim(k), settings(s), hooks(std::move(h)) {
     setObjectName("KELVANEKEYBSIMULATION");
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -117,7 +117,7 @@ KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s
     connect(clipboard, &QPushButton::clicked, this, [this] {
         const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
         if (offered && !offered->formats().isEmpty() && !offered->hasText()) {
-            show_clipboard_error(main);
+            show_box_with(hooks.show_box, clipboard_error_box(settings.language));
             keyboard_simulation_start_text(sim, {});
             return;
         }
@@ -126,22 +126,10 @@ KeyboardWindow::KeyboardWindow(MainWindow& w, KeyboardSimulation& k, Settings& s
     });
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
-    main.actions.at(9101)->setEnabled(false);
     int em = fontMetrics().averageCharWidth();
     resize(std::max(sizeHint().width(), 90 * em), sizeHint().height());
 }
 
 KeyboardWindow::~KeyboardWindow() {
     close_keyboard_window(*this);
-}
-
-void open_keyboard_window(MainWindow& w, KeyboardSimulation& sim, Settings& s) {
-    if (w.keyboard_window) {
-        w.keyboard_window->raise();
-        w.keyboard_window->activateWindow();
-        return;
-    }
-    auto* k = new KeyboardWindow(w, sim, s);
-    w.keyboard_window = k;
-    k->show();
 }

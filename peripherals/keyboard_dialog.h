@@ -10,30 +10,40 @@
 // characters it lacks become "?"). A clipboard that holds something but no text shows the
 // clipboard error box; an empty one types nothing.
 //
-// What the main window does: command 9013 calls `open_keyboard_window`, which brings an open
-// window to the front instead of opening a second; the window keeps itself in
-// `keyboard_window` and greys and restores the Settings action (9101) itself.
+// The window shows a `KeyboardSimulation` and reads the language from the `Settings`; what it
+// asks of the window that opens it is in `KeyboardWindowHooks`. That window keeps the one
+// instance (an open one is brought to the front instead of opening a second) and greys its
+// Settings command while this one is open.
 #pragma once
 
-#include "shell/main_window.h"
+#include "shell/ui_text.h"
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 class QLineEdit;
+struct KeyboardSimulation;
+struct Settings;
+
+struct KeyboardWindowHooks {
+    BoxFn show_box;               // the clipboard error box (null: the default)
+    std::function<void()> closed; // the window closes, the typing has stopped: forget it
+};
 
 class KeyboardWindow : public QDialog {
     Q_OBJECT
   public:
-    KeyboardWindow(MainWindow& main, KeyboardSimulation& sim, Settings& settings);
+    KeyboardWindow(QWidget* parent, KeyboardSimulation& sim, Settings& settings,
+                   KeyboardWindowHooks hooks);
     ~KeyboardWindow() override;
-    MainWindow& main;
     KeyboardSimulation& sim;
     Settings& settings;
+    KeyboardWindowHooks hooks;
     QLineEdit* path = nullptr;
     bool closed = false; // the closing steps are done
 };
-
-void open_keyboard_window(MainWindow& w, KeyboardSimulation& sim, Settings& s);
 
 // A text in the machine's 8-bit character set (Windows-1252), "?" for what it lacks.
 std::string keyboard_text_bytes(const QString& text);

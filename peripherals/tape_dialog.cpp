@@ -41,10 +41,6 @@ QPushButton* button(QWidget* parent, const char* id, const QString& text) {
     return b;
 }
 
-TapeWindow* window_of(MainWindow& w) {
-    return qobject_cast<TapeWindow*>(w.tape_window.data());
-}
-
 void report(TapeWindow& t, const TapeReport& r) {
     if (r.result != TapeResult::write_back_failed) return;
     bool french = t.settings.language == 0;
@@ -55,16 +51,13 @@ void report(TapeWindow& t, const TapeReport& r) {
              r.path + "\n" + std::strerror(r.error_number) +
              (french ? "\n\nElle reste chargée." : "\n\nIt stays loaded.");
     b.icon = BoxIcon::error;
-    if (t.main.show_box)
-        t.main.show_box(b);
-    else
-        show_message_box(b);
+    show_box_with(t.hooks.show_box, b);
 }
 
 } // namespace
 
-TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
-    : QWidget(&w, Qt::Window), main(w), tape(t), settings(s) {
+TapeWindow::TapeWindow(QWidget* parent, Tape& t, Settings& s, TapeWindowHooks h)
+    : QWidget(parent, Qt::Window), tape(t), settings(s), hooks(std::move(h)) {
     setObjectName("KELVANECASSETTE");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ui_string(message(s.language, 140)));
@@ -106,7 +99,9 @@ TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
     bottom->addWidget(load);
     layout->addLayout(bottom);
 
-    auto after = [this] { refresh_status_bar(main); };
+    auto after = [this] {
+        if (hooks.changed) hooks.changed();
+    };
     connect(protection, &QCheckBox::clicked, this, [this, after](bool on) {
         settings.tape_write_protect = on ? 1 : 0;
         after();
@@ -140,49 +135,35 @@ TapeWindow::TapeWindow(MainWindow& w, Tape& t, Settings& s)
 }
 
 TapeWindow::~TapeWindow() {
-    if (main.tape_window == this) main.tape_window = nullptr;
+    forget();
+}
+
+void TapeWindow::forget() {
+    if (closed) return;
+    closed = true;
+    if (hooks.closed) hooks.closed();
 }
 
 // The panel is forgotten as it closes; its deletion follows from the event loop.
 void TapeWindow::closeEvent(QCloseEvent* e) {
-    if (main.tape_window == this) main.tape_window = nullptr;
+    forget();
     QWidget::closeEvent(e);
 }
 
-void open_tape_window(MainWindow& w, Tape& t, Settings& s) {
-    if (w.tape_window) {
-        w.tape_window->raise();
-        w.tape_window->activateWindow();
-        return;
-    }
-    auto* tw = new TapeWindow(w, t, s);
-    w.tape_window = tw;
-    tape_window_refresh_counter(w);
-    tape_window_refresh_file_list(w);
-    tape_window_refresh_protection(w);
-    tw->show();
+void tape_window_refresh_counter(TapeWindow& t) {
+    t.counter->clear();
+    t.counter->addItem(QString::asprintf("%04d", int(tape_counter(t.tape))));
 }
 
-void tape_window_refresh_counter(MainWindow& w) {
-    TapeWindow* t = window_of(w);
-    if (!t) return;
-    t->counter->clear();
-    t->counter->addItem(QString::asprintf("%04d", int(tape_counter(t->tape))));
+void tape_window_refresh_file_list(TapeWindow& t) {
+    t.name_line->clear();
+    t.file_list->clear();
+    t.name_line->addItem(QString::fromStdString(t.tape.name));
+    if (t.settings.tape_write_protect == 1) t.protection->setChecked(true);
+    tape_window_refresh_counter(t);
+    for (const std::string& entry : tape_file_list(t.tape)) t.file_list->addItem(ui_string(entry));
 }
 
-void tape_window_refresh_file_list(MainWindow& w) {
-    TapeWindow* t = window_of(w);
-    if (!t) return;
-    t->name_line->clear();
-    t->file_list->clear();
-    t->name_line->addItem(QString::fromStdString(t->tape.name));
-    if (t->settings.tape_write_protect == 1) t->protection->setChecked(true);
-    tape_window_refresh_counter(w);
-    for (const std::string& entry : tape_file_list(t->tape))
-        t->file_list->addItem(ui_string(entry));
-}
-
-void tape_window_refresh_protection(MainWindow& w) {
-    if (TapeWindow* t = window_of(w))
-        t->protection->setChecked(t->settings.tape_write_protect == 1);
+void tape_window_refresh_protection(TapeWindow& t) {
+    t.protection->setChecked(t.settings.tape_write_protect == 1);
 }

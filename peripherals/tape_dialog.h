@@ -9,27 +9,37 @@
 // A load or unload whose write-back fails keeps the tape in memory; the panel then tells the
 // user which file could not be written and why.
 //
-// What the main window does: command 9001 calls `open_tape_window` (an open panel is brought
-// to the front instead of opening a second); the System's tape views (SystemHost's
-// refresh_tape_counter, _list and _protection) and the options dialog's tape change call the
-// three tape_window_refresh_ functions below, which do nothing while the panel is closed.
+// The panel shows a `Tape` and the `Settings` (language, write protection); what it asks of
+// the window that opens it is in `TapeWindowHooks`. That window keeps the one instance: it
+// brings an open panel to the front instead of opening a second, and calls the three
+// tape_window_refresh_ functions below when the tape tells its views to show it again.
 #pragma once
 
-#include "shell/main_window.h"
+#include "shell/ui_text.h"
 
 #include <QWidget>
 
+#include <functional>
+
 class QListWidget;
 class QCheckBox;
+struct Settings;
+struct Tape;
+
+struct TapeWindowHooks {
+    std::function<void()> changed; // after every button: the status bar shows the tape again
+    std::function<void()> closed;  // the panel is closing: forget it
+    BoxFn show_box;                // a failed write-back is told in a box (null: the default)
+};
 
 class TapeWindow : public QWidget {
     Q_OBJECT
   public:
-    TapeWindow(MainWindow& main, Tape& tape, Settings& settings);
+    TapeWindow(QWidget* parent, Tape& tape, Settings& settings, TapeWindowHooks hooks);
     ~TapeWindow() override;
-    MainWindow& main;
     Tape& tape;
     Settings& settings;
+    TapeWindowHooks hooks;
     QListWidget* name_line = nullptr; // 850
     QListWidget* file_list = nullptr; // 851
     QListWidget* counter = nullptr;   // 853
@@ -38,12 +48,14 @@ class TapeWindow : public QWidget {
   protected:
     bool focusNextPrevChild(bool) override { return false; }
     void closeEvent(QCloseEvent* e) override;
+
+  private:
+    bool closed = false; // `hooks.closed` was called
+    void forget();
 };
 
-// Opens the tape unit unless it is open.
-void open_tape_window(MainWindow& w, Tape& t, Settings& s);
-
-// The tape's refresh notifications; each does nothing while the panel is closed.
-void tape_window_refresh_counter(MainWindow& w);
-void tape_window_refresh_file_list(MainWindow& w);
-void tape_window_refresh_protection(MainWindow& w);
+// The tape's views shown again: the counter; the name, file list and counter; the
+// Protection box.
+void tape_window_refresh_counter(TapeWindow& t);
+void tape_window_refresh_file_list(TapeWindow& t);
+void tape_window_refresh_protection(TapeWindow& t);

@@ -1,14 +1,11 @@
 #include "settings/settings.h"
 
-#include <cerrno>
+#include "settings/atomic_file.h"
+
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef PATH_MAX
 #define PATH_MAX 4096
@@ -26,29 +23,6 @@ int read_be16(const uint8_t* b) {
 void put_be16(std::vector<uint8_t>& out, int value) {
     out.push_back(static_cast<uint8_t>(value >> 8));
     out.push_back(static_cast<uint8_t>(value));
-}
-
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
-}
-
-// Creates a new file beside `target` that nobody else has: target + ".tmp-<pid>-<n>".
-int create_temporary(const std::string& target, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 
 } // namespace
@@ -79,6 +53,12 @@ void settings_split_tape_path(const std::string& path, const std::string& fallba
     }
     folder = path.substr(0, slash + 1);
     name = path.substr(slash + 1);
+}
+
+PathParts split_path(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {"./", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
 std::vector<uint8_t> settings_encode(const Settings& s) {
@@ -150,39 +130,13 @@ bool settings_read(Settings& s, const std::string& program_folder) {
 
 bool settings_init(Settings& s, const std::string& program_folder) {
     s = Settings{};
+    extra_settings_read(s.extra, program_folder);
     return settings_read(s, program_folder);
 }
 
 SettingsWriteResult settings_write(const Settings& s, const std::string& program_folder) {
-    std::string target = settings_file_path(program_folder);
-    // A kelvane.ini kept elsewhere through a symbolic link stays a link: the file it names is
-    // the one replaced.
-    std::error_code error_code;
-    if (std::filesystem::is_symlink(target, error_code)) {
-        std::filesystem::path real = std::filesystem::canonical(target, error_code);
-        if (!error_code) target = real.string();
-    }
     const std::vector<uint8_t> bytes = settings_encode(s);
-    std::string temporary;
-    int fd = create_temporary(target, temporary);
-    if (fd < 0) return {false, errno};
-
-    bool written = write_all(fd, bytes.data(), bytes.size());
-    struct stat old {};
-    if (written && ::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-    written = written && ::fsync(fd) == 0;
-    int error = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return {false, error};
-    }
-    return {true, 0};
+    AtomicWriteResult r =
+        write_file_atomically(settings_file_path(program_folder), bytes.data(), bytes.size());
+    return {r.ok, r.error_number};
 }

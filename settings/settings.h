@@ -23,9 +23,15 @@
 // What is left out: showing the About box for a first run (settings_init tells the caller),
 // and mounting the tape the path names (the first hard reset does that).
 //
+// The options kelvane.ini has no room for are in `extra`, kept in kelvane-extra.ini beside it
+// (settings/extra_settings.h): settings_init reads both files, and extra_settings_write writes
+// the second one.
+//
 // Driving it: at start-up `settings_init(s, program_folder())`, show About when it returns
-// false; at program end `settings_write(s, folder)`.
+// false; at program end `settings_write(s, folder)` and `extra_settings_write(s.extra, folder)`.
 #pragma once
+
+#include "settings/extra_settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +53,8 @@ struct Settings {
     uint16_t debug_dump_address = 0xF000;
     std::string tape_folder; // ends with "/" when set
     std::string tape_name;   // empty: no tape
+
+    ExtraSettings extra; // kelvane-extra.ini, not part of kelvane.ini's layout
 };
 
 constexpr size_t settings_header_bytes = 16;
@@ -67,6 +75,13 @@ std::string settings_file_path(const std::string& folder);
 void settings_split_tape_path(const std::string& path, const std::string& fallback_folder,
                               std::string& folder, std::string& name);
 
+// A path split at its last "/": the folder keeps the "/"; a bare name is in "./".
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts split_path(const std::string& path);
+
 // The file's bytes for `s`: header, tape folder and name, zero byte.
 std::vector<uint8_t> settings_encode(const Settings& s);
 
@@ -80,8 +95,9 @@ bool settings_decode(Settings& s, const uint8_t* bytes, size_t size,
 // unreadable, short or not ours.
 bool settings_read(Settings& s, const std::string& program_folder);
 
-// Every default, an empty tape folder and name, then settings_read. Returns whether the file
-// was valid: on false the caller greets the user with the About box.
+// Every default, an empty tape folder and name, then settings_read, then the second file
+// (extra_settings_read). Returns whether kelvane.ini was valid: on false the caller greets the
+// user with the About box.
 bool settings_init(Settings& s, const std::string& program_folder);
 
 struct SettingsWriteResult {

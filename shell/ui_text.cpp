@@ -1,5 +1,9 @@
 #include "shell/ui_text.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QStringDecoder>
 
 namespace {
@@ -21,4 +25,34 @@ QString ui_string(std::string_view bytes) {
         text.append(QChar(u ? u : char16_t(0xFFFD)));
     }
     return text;
+}
+
+std::unique_ptr<QMessageBox> make_message_box(const MessageBoxText& b) {
+    QMessageBox::Icon icon = b.icon == BoxIcon::warning ? QMessageBox::Warning
+                             : b.icon == BoxIcon::error ? QMessageBox::Critical
+                                                        : QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = b.buttons == BoxButtons::ok_cancel
+                                               ? QMessageBox::Ok | QMessageBox::Cancel
+                                               : QMessageBox::Ok;
+    auto m = std::make_unique<QMessageBox>(icon, ui_string(b.caption), ui_string(b.text), buttons);
+    // A box has a title and a close button only: nothing to minimise or maximise.
+    m->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // Some boxes say it all in the caption ("New screenshot saved" over a file name): the box
+    // is made wide enough for the caption and the title bar's buttons, so that it is not cut.
+    QFont title_font = QApplication::font("QMdiSubWindowTitleBar");
+    title_font.setBold(true);
+    int caption_width = QFontMetrics(title_font).horizontalAdvance(ui_string(b.caption)) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(m->layout()))
+        grid->addItem(new QSpacerItem(caption_width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return m;
+}
+
+bool show_message_box(const MessageBoxText& b) {
+    return make_message_box(b)->exec() == QMessageBox::Ok;
+}
+
+bool show_box_with(const BoxFn& show, const MessageBoxText& b) {
+    return show ? show(b) : show_message_box(b);
 }

@@ -8,6 +8,7 @@
 #include "shell/system.h"
 #include "video/screen_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,42 +19,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char usage_text[] =
-    "Usage: kelvane-run [options]\n"
-    "Runs the Marbeck III emulator without a window.\n"
-    "\n"
-    "Machine:\n"
-    "  --basic 14|8        firmware configuration: 14 KB BASIC (default) or 8 KB BASIC with\n"
-    "                      the monitor\n"
-    "  --ram 16|32         RAM size in KB (default 32)\n"
-    "  --khz N             processor clock in kHz, 100..9999 (default 1000); only the cycle\n"
-    "                      count matters here, the run is as fast as the host allows\n"
-    "  --rom-dir DIR       where ROM dumps (basic14.rom, basic8.rom, monitor.rom, charset.rom)\n"
-    "                      are looked for (default: the current folder); a file of the wrong\n"
-    "                      size is refused with a message and the built-in image is used\n"
-    "\n"
-    "Input and output:\n"
-    "  --tape FILE         mount a .k7 tape image (a missing file gives a new blank tape),\n"
-    "                      writable; it is written back at exit when modified\n"
-    "  --protect           keep the mounted tape write-protected\n"
-    "  --type FILE         type the file's text through the keyboard simulation once the\n"
-    "                      machine waits for a key\n"
-    "  --screen            print the 16 screen lines as text at the end\n"
-    "  --bmp FILE          write a screenshot (560 x 432 BMP) at the end\n"
-    "\n"
-    "When to stop (the first that holds):\n"
-    "  --cycles N          run at most N emulated cycles (default 10000000)\n"
-    "  --until-idle        stop once the typed text is consumed and the machine waits for a\n"
-    "                      key; exit status 1 when the cycle budget ends first\n"
-    "  --until-text TEXT   stop as soon as TEXT appears on the screen; exit status 1 when the\n"
-    "                      cycle budget ends first\n"
-    "\n"
-    "Exit status: 0 done, 1 --until-text or --until-idle not reached within the budget, 2 bad\n"
-    "arguments or a file that cannot be read or written.\n";
-
+// What the command line asks for. An option fills its fields here; set_up, run and report read
+// them.
 struct Options {
     int basic_variant = 1;
     int ram_option = 1;
@@ -69,11 +40,6 @@ struct Options {
     std::optional<std::string> until_text;
 };
 
-int bad_arguments(const std::string& text) {
-    std::cerr << "kelvane-run: " << text << "\nTry 'kelvane-run --help'.\n";
-    return 2;
-}
-
 bool parse_number(const char* text, long long low, long long high, long long& out) {
     char* end = nullptr;
     errno = 0;
@@ -87,6 +53,169 @@ std::string with_slash(std::string folder) {
     if (folder.empty()) return "./";
     if (folder.back() != '/') folder += '/';
     return folder;
+}
+
+// One command-line option. `take` stores the option into the Options and returns "" when the
+// value is good, the complaint otherwise; an option with a `value` name gets the word after it
+// (nullptr when the command line ends there), a flag gets nullptr. The help lists the options
+// in this order, grouped by `section` (sections in the order they first appear).
+struct OptionSpec {
+    const char* section;
+    const char* name;
+    const char* value; // nullptr: a flag
+    const char* help;  // lines after the first are indented under it
+    std::string (*take)(Options& o, const char* value);
+};
+
+const OptionSpec option_table[] = {
+    {"Machine", "--basic", "14|8",
+     "firmware configuration: 14 KB BASIC (default) or 8 KB BASIC with\nthe monitor",
+     [](Options& o, const char* v) -> std::string {
+         if (!v) return "--basic needs 14 or 8";
+         if (std::strcmp(v, "14") == 0)
+             o.basic_variant = 1;
+         else if (std::strcmp(v, "8") == 0)
+             o.basic_variant = 0;
+         else
+             return "--basic takes 14 or 8, not " + std::string(v);
+         return "";
+     }},
+    {"Machine", "--ram", "16|32", "RAM size in KB (default 32)",
+     [](Options& o, const char* v) -> std::string {
+         if (!v) return "--ram needs 16 or 32";
+         if (std::strcmp(v, "16") == 0)
+             o.ram_option = 0;
+         else if (std::strcmp(v, "32") == 0)
+             o.ram_option = 1;
+         else
+             return "--ram takes 16 or 32, not " + std::string(v);
+         return "";
+     }},
+    {"Machine", "--khz", "N",
+     "processor clock in kHz, 100..9999 (default 1000); only the cycle\ncount matters here, the "
+     "run is as fast as the host allows",
+     [](Options& o, const char* v) -> std::string {
+         long long n = 0;
+         if (!v || !parse_number(v, 100, 9999, n)) return "--khz takes a clock from 100 to 9999";
+         o.khz = static_cast<int>(n);
+         return "";
+     }},
+    {"Machine", "--rom-dir", "DIR",
+     "where ROM dumps (basic14.rom, basic8.rom, monitor.rom, charset.rom)\nare looked for "
+     "(default: the current folder); a file of the wrong\nsize is refused with a message and the "
+     "built-in image is used",
+     [](Options& o, const char* v) -> std::string {
+         if (!v) return "--rom-dir needs a folder";
+         o.rom_dir = with_slash(v);
+         return "";
+     }},
+    {"Input and output", "--tape", "FILE",
+     "mount a .k7 tape image (a missing file gives a new blank tape),\nwritable; it is written "
+     "back at exit when modified",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--tape needs a file";
+         o.tape = v;
+         return "";
+     }},
+    {"Input and output", "--protect", nullptr, "keep the mounted tape write-protected",
+     [](Options& o, const char*) -> std::string {
+         o.protect = true;
+         return "";
+     }},
+    {"Input and output", "--type", "FILE",
+     "type the file's text through the keyboard simulation once the\nmachine waits for a key",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--type needs a file";
+         o.type_file = v;
+         return "";
+     }},
+    {"Input and output", "--screen", nullptr, "print the 16 screen lines as text at the end",
+     [](Options& o, const char*) -> std::string {
+         o.screen = true;
+         return "";
+     }},
+    {"Input and output", "--bmp", "FILE", "write a screenshot (560 x 432 BMP) at the end",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--bmp needs a file";
+         o.bmp = v;
+         return "";
+     }},
+    {"When to stop (the first that holds)", "--cycles", "N",
+     "run at most N emulated cycles (default 10000000), the cycles run\nwhile typing "
+     "included (the last instruction may end a few cycles\npast N); exit status 1 when the "
+     "typed text is not consumed",
+     [](Options& o, const char* v) -> std::string {
+         long long n = 0;
+         if (!v || !parse_number(v, 1, 1000000000000LL, n))
+             return "--cycles takes a positive number of cycles";
+         o.cycles = n;
+         return "";
+     }},
+    {"When to stop (the first that holds)", "--until-idle", nullptr,
+     "stop once the typed text is consumed and the machine waits for a\nkey; exit status 1 when "
+     "the cycle budget ends first",
+     [](Options& o, const char*) -> std::string {
+         o.until_idle = true;
+         return "";
+     }},
+    {"When to stop (the first that holds)", "--until-text", "TEXT",
+     "stop as soon as TEXT appears on the screen; exit status 1 when the\ncycle budget ends first",
+     [](Options& o, const char* v) -> std::string {
+         if (!v) return "--until-text needs a text";
+         o.until_text = v;
+         return "";
+     }},
+};
+
+void print_usage(std::ostream& out) {
+    out << "Usage: kelvane-run [options]\n"
+           "Runs the Marbeck III emulator without a window.\n";
+    const size_t column = 22; // where the help texts start
+    std::vector<std::string> shown;
+    for (const OptionSpec& first : option_table) {
+        if (std::find(shown.begin(), shown.end(), first.section) != shown.end()) continue;
+        shown.push_back(first.section);
+        out << "\n" << first.section << ":\n";
+        for (const OptionSpec& spec : option_table) {
+            if (std::strcmp(spec.section, first.section) != 0) continue;
+            std::string head = std::string("  ") + spec.name;
+            if (spec.value) head += std::string(" ") + spec.value;
+            head.resize(std::max(head.size() + 1, column), ' ');
+            std::string help = spec.help;
+            for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+                help.insert(at + 1, column, ' ');
+            out << head << help << "\n";
+        }
+    }
+    out << "\nExit status: 0 done, 1 the cycle budget ended first (--until-text or --until-idle "
+           "not\nreached, or text of --type left untyped), 2 bad arguments or a file that cannot "
+           "be\nread or written.\n";
+}
+
+int bad_arguments(const std::string& text) {
+    std::cerr << "kelvane-run: " << text << "\nTry 'kelvane-run --help'.\n";
+    return 2;
+}
+
+// The command line read into `o`; an exit status when the program ends here (the help: 0, bad
+// arguments: 2).
+std::optional<int> parse_arguments(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            print_usage(std::cout);
+            return 0;
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : option_table)
+            if (arg == candidate.name) spec = &candidate;
+        if (!spec) return bad_arguments("unknown option " + arg);
+        const char* value = nullptr;
+        if (spec->value && i + 1 < argc) value = argv[++i];
+        std::string complaint = spec->take(o, value);
+        if (!complaint.empty()) return bad_arguments(complaint);
+    }
+    return std::nullopt;
 }
 
 // A printable rendering of one screen line: ASCII as it is, anything else (blocks,
@@ -104,83 +233,18 @@ bool waiting_for_key(const System& s) {
     return loop && s.machine.regs.pc == loop->wait;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        long long n = 0;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << usage_text;
-            return 0;
-        } else if (arg == "--basic") {
-            if (!value(v)) return bad_arguments("--basic needs 14 or 8");
-            if (std::strcmp(v, "14") == 0)
-                o.basic_variant = 1;
-            else if (std::strcmp(v, "8") == 0)
-                o.basic_variant = 0;
-            else
-                return bad_arguments("--basic takes 14 or 8, not " + std::string(v));
-        } else if (arg == "--ram") {
-            if (!value(v)) return bad_arguments("--ram needs 16 or 32");
-            if (std::strcmp(v, "16") == 0)
-                o.ram_option = 0;
-            else if (std::strcmp(v, "32") == 0)
-                o.ram_option = 1;
-            else
-                return bad_arguments("--ram takes 16 or 32, not " + std::string(v));
-        } else if (arg == "--khz") {
-            if (!value(v) || !parse_number(v, 100, 9999, n))
-                return bad_arguments("--khz takes a clock from 100 to 9999");
-            o.khz = static_cast<int>(n);
-        } else if (arg == "--rom-dir") {
-            if (!value(v)) return bad_arguments("--rom-dir needs a folder");
-            o.rom_dir = with_slash(v);
-        } else if (arg == "--tape") {
-            if (!value(v) || !*v) return bad_arguments("--tape needs a file");
-            o.tape = v;
-        } else if (arg == "--protect") {
-            o.protect = true;
-        } else if (arg == "--type") {
-            if (!value(v) || !*v) return bad_arguments("--type needs a file");
-            o.type_file = v;
-        } else if (arg == "--screen") {
-            o.screen = true;
-        } else if (arg == "--bmp") {
-            if (!value(v) || !*v) return bad_arguments("--bmp needs a file");
-            o.bmp = v;
-        } else if (arg == "--cycles") {
-            if (!value(v) || !parse_number(v, 1, 1000000000000LL, n))
-                return bad_arguments("--cycles takes a positive number of cycles");
-            o.cycles = n;
-        } else if (arg == "--until-idle") {
-            o.until_idle = true;
-        } else if (arg == "--until-text") {
-            if (!value(v)) return bad_arguments("--until-text needs a text");
-            o.until_text = v;
-        } else {
-            return bad_arguments("unknown option " + arg);
-        }
-    }
-
-    auto sys = std::make_unique<System>();
-    System& s = *sys;
+// The machine booted as the options say, with its tape mounted and the text to type loaded;
+// an exit status when a file cannot be read or created.
+std::optional<int> set_up(System& s, Options& o) {
     s.program_folder = o.rom_dir;
     s.settings.basic_variant = o.basic_variant;
     s.settings.ram_option = o.ram_option;
     s.settings.cpu_khz = o.khz;
     s.settings.tape_write_protect = o.protect ? 1 : 0;
     if (!o.tape.empty()) {
-        auto slash = o.tape.rfind('/');
-        s.settings.tape_folder = slash == std::string::npos ? "./" : o.tape.substr(0, slash + 1);
-        s.settings.tape_name = slash == std::string::npos ? o.tape : o.tape.substr(slash + 1);
+        PathParts parts = split_path(o.tape);
+        s.settings.tape_folder = parts.folder;
+        s.settings.tape_name = parts.name;
     }
     s.roms = system_find_roms(o.rom_dir, builtin_images());
     for (const auto& line : s.roms.messages) std::cerr << "kelvane-run: " << line << "\n";
@@ -218,44 +282,60 @@ int main(int argc, char** argv) {
         }
         keyboard_simulation_start_file(s.keyboard_simulation, o.type_file);
     }
+    return std::nullopt;
+}
 
-    // Run in slices of a tenth of a tick, so that the stop conditions are looked at often.
-    const long long slice = std::max(1, system_tick_cycles(s.settings) / 10);
-    long long spent = 0;
+// How the run ended.
+struct RunOutcome {
+    long long cycles = 0; // emulated cycles spent, typing included
     bool text_seen = false;
     bool idle_reached = false;
-    while (spent < o.cycles) {
-        long long budget = std::min(slice, o.cycles - spent);
+};
+
+// Runs until the cycle budget is spent or a stop condition holds. Every cycle the machine runs
+// counts against the budget, those of the keyboard simulation's feeds too: the machine's own
+// running total says what was spent.
+RunOutcome run(System& s, const Options& o) {
+    // Run in slices of a tenth of a tick, so that the stop conditions are looked at often.
+    const long long slice = std::max(1, system_tick_cycles(s.settings) / 10);
+    const uint64_t start = s.machine.cycle_count;
+    auto spent = [&] { return static_cast<long long>(s.machine.cycle_count - start); };
+    RunOutcome out;
+    while (spent() < o.cycles) {
+        long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
             // Typing: the feeds run the machine themselves until the text is consumed.
-            keyboard_simulation_tick(s.keyboard_simulation, s.machine);
-            if (s.keyboard_simulation.state != KeyboardSimulationState::idle)
-                run_slice(s.machine, static_cast<int>(budget), false);
+            keyboard_simulation_tick(s.keyboard_simulation, s.machine, o.cycles - spent());
+            long long left = std::min(budget, o.cycles - spent());
+            if (s.keyboard_simulation.state != KeyboardSimulationState::idle && left > 0)
+                run_slice(s.machine, static_cast<int>(left), false);
         } else if (o.until_idle) {
             // Step to the key loop: idle means standing there with the text consumed.
-            long long stepped = 0;
-            while (stepped < budget && !waiting_for_key(s)) {
-                int before = s.machine.blink_accumulator;
+            const long long stop = spent() + budget;
+            while (spent() < stop && !waiting_for_key(s)) {
+                uint64_t before = s.machine.cycle_count;
                 run_slice(s.machine, 1, false);
-                int delta = s.machine.blink_accumulator - before;
-                stepped += delta > 0 ? delta : 1;
+                if (s.machine.cycle_count == before) break; // an undefined opcode: no progress
             }
-            budget = stepped;
         } else {
             run_slice(s.machine, static_cast<int>(budget), false);
         }
-        spent += budget;
         if (o.until_idle && s.keyboard_simulation.state == KeyboardSimulationState::idle &&
             waiting_for_key(s)) {
-            idle_reached = true;
+            out.idle_reached = true;
             break;
         }
         if (o.until_text && screen_contains(screen_read(s.frame, s.terminal), *o.until_text)) {
-            text_seen = true;
+            out.text_seen = true;
             break;
         }
     }
+    out.cycles = spent();
+    return out;
+}
 
+// The screen, the screenshot and the tape written out; the exit status.
+int report(System& s, const Options& o, const RunOutcome& outcome) {
     int status = 0;
     if (o.screen) {
         ScreenText text = screen_read(s.frame, s.terminal);
@@ -277,15 +357,36 @@ int main(int argc, char** argv) {
             status = 2;
         }
     }
-    if (status == 0 && o.until_idle && !idle_reached) {
+    if (status != 0) return status;
+    // What the budget ended before; each is said, and any of them gives status 1.
+    const KeyboardSimulation& typing = s.keyboard_simulation;
+    if (!outcome.text_seen && typing.state != KeyboardSimulationState::idle &&
+        !typing.text.empty()) {
+        size_t left = typing.text.size() - 1 - std::min(typing.index, typing.text.size() - 1);
+        std::cerr << "kelvane-run: the budget of " << o.cycles << " cycles ended with " << left
+                  << " characters of " << o.type_file << " not typed\n";
+        status = 1;
+    }
+    if (o.until_idle && !outcome.idle_reached) {
         std::cerr << "kelvane-run: the machine did not come to wait for a key within " << o.cycles
                   << " cycles\n";
         status = 1;
     }
-    if (status == 0 && o.until_text && !text_seen) {
+    if (o.until_text && !outcome.text_seen) {
         std::cerr << "kelvane-run: \"" << *o.until_text << "\" did not appear within " << o.cycles
                   << " cycles\n";
         status = 1;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (std::optional<int> done = parse_arguments(argc, argv, o)) return *done;
+    auto s = std::make_unique<System>();
+    if (std::optional<int> failed = set_up(*s, o)) return *failed;
+    RunOutcome outcome = run(*s, o);
+    return report(*s, o, outcome);
 }

@@ -19,8 +19,8 @@ namespace {
 struct Bench {
     Settings settings;
     std::unique_ptr<Machine> machine = std::make_unique<Machine>();
-    MainWindow window;
-    DebuggerDialog* dialog = nullptr;
+    DebuggerState state;
+    std::unique_ptr<DebuggerDialog> dialog;
 
     Bench() {
         select_configuration(*machine, 1, 1);
@@ -32,10 +32,9 @@ struct Bench {
         machine->regs.pc = 0x100;
         machine->regs.s = 0x7F00;
         machine->regs.cc = 0xD0; // no ROM, no interrupt vector: the mask stays set
-        window.link.machine = machine.get();
-        window.link.settings = &settings;
-        open_debugger(window, *machine, settings);
-        dialog = qobject_cast<DebuggerDialog*>(window.debugger_window.data());
+        dialog =
+            std::make_unique<DebuggerDialog>(nullptr, state, *machine, settings, DebuggerHooks{});
+        dialog->show();
     }
     template <class W> W* control(int id) { return dialog->findChild<W*>(QString::number(id)); }
 };
