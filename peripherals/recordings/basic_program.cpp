@@ -155,16 +155,17 @@ LineEntry basic_line_entry(std::span<const uint8_t> typed, BasicVersion v) {
         e.kind = LineEntry::command;
         return e;
     }
-    // linget: the digits that follow one another; more than 63999 is a syntax error.
+    // linget: the digits, spaces between and after them passed over ("1 0" is 10); more than
+    // 63999 is a syntax error.
     unsigned number = 0;
-    for (; i < buf.size() && buf[i] >= '0' && buf[i] <= '9'; ++i) {
+    for (; i < buf.size() && ((buf[i] >= '0' && buf[i] <= '9') || buf[i] == ' '); ++i) {
+        if (buf[i] == ' ') continue;
         number = number * 10 + unsigned(buf[i] - '0');
         if (number > basic_line_number_max) {
             e.kind = LineEntry::bad_number;
             return e;
         }
     }
-    while (i < buf.size() && buf[i] == ' ') ++i;
     e.kind = LineEntry::stored;
     e.line.number = uint16_t(number);
     e.line.text.assign(buf.begin() + long(i), buf.end());
