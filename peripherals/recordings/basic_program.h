@@ -12,7 +12,8 @@
 // codes are kept as typed; elsewhere lower case becomes upper case and graphic codes are
 // dropped (the 14 KB BASIC also folds ASCII lower case, which the keyboard never gives). Then a
 // line that starts with a number (up to 63999; spaces between its digits are passed over) is
-// stored: it replaces the line of that number, an empty text deletes it. The 8 KB BASIC knows one keyword more (MON).
+// stored: it replaces the line of that number, an empty text deletes it. The 8 KB BASIC knows
+// one keyword more (MON).
 //
 // LIST: the number, a space, the text with tokens spelled out except inside quotes, after REM
 // and in DATA up to a colon outside quotes.
