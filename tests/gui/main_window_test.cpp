@@ -69,7 +69,7 @@ void send_key(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& t
 
 TEST_F(MainWindowTest, FirstRunShowsAboutAndExitWritesTheSettingsFile) {
     QString about_title, version_line;
-    on_next_modal([&](QWidget* modal) {
+    answer_dialog<QDialog>("KELVANEABOUT", [&](QDialog* modal) {
         about_title = modal->objectName();
         if (auto* group = modal->findChild<QWidget*>("700"))
             version_line = group->property("title").toString();
@@ -117,15 +117,15 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
         EXPECT_EQ(w.windowTitle(),
                   " KELVANE " + QString::fromStdString(w.version) + QString::fromUtf8(c.title_end));
         EXPECT_EQ(w.file_menu->title(), QString::fromUtf8(c.file));
-        EXPECT_EQ(w.actions.at(9099)->text(), QString::fromUtf8(c.exit));
-        EXPECT_EQ(w.actions.at(9101)->text(), QString::fromUtf8(c.settings));
+        EXPECT_EQ(w.actions.at(MenuCommand::exit)->text(), QString::fromUtf8(c.exit));
+        EXPECT_EQ(w.actions.at(MenuCommand::settings)->text(), QString::fromUtf8(c.settings));
         EXPECT_EQ(w.help_menu->title(), QString::fromUtf8(c.help));
         // The menu bar: File popup, Settings and Debugger as plain items, Help popup.
         QList<QAction*> bar = w.menuBar()->actions();
         ASSERT_EQ(bar.size(), 4);
-        EXPECT_EQ(bar[1], w.actions.at(9101));
-        EXPECT_EQ(bar[2], w.actions.at(9201));
-        EXPECT_TRUE(w.actions.at(9020)->isCheckable());
+        EXPECT_EQ(bar[1], w.actions.at(MenuCommand::settings));
+        EXPECT_EQ(bar[2], w.actions.at(MenuCommand::debugger));
+        EXPECT_TRUE(w.actions.at(MenuCommand::pause)->isCheckable());
         w.show_box = [](const MessageBoxText&) { return true; };
         w.close();
     }
@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
 
 TEST_F(MainWindowTest, PauseTogglesTheMarkAndIsInertWhileTheDebuggerIsOpen) {
     start_with_settings(1);
-    QAction* pause = window.actions.at(9020);
+    QAction* pause = window.actions.at(MenuCommand::pause);
     pause->trigger();
     EXPECT_TRUE(sys->paused);
     EXPECT_TRUE(pause->isChecked());
@@ -233,23 +233,22 @@ TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
     start_with_settings(1);
     window.show_box = nullptr; // the real boxes
     QStringList shown;
-    std::function<void(QWidget*)> close_box = [&](QWidget* modal) {
-        if (auto* b = qobject_cast<QMessageBox*>(modal))
-            shown << b->windowTitle() + "|" + b->text();
+    std::function<void(QMessageBox*)> close_box = [&](QMessageBox* modal) {
+        shown << modal->windowTitle() + "|" + modal->text();
         pump_events(); // the second warning is delivered while this box is open
         modal->close();
     };
-    on_next_modal(close_box);
-    post_warning(window, 28);
-    post_warning(window, 40);
+    answer_dialog<QMessageBox>(" KELVANE - Warning", close_box);
+    post_warning(window, Message::tape_open_error);
+    post_warning(window, Message::tape_end);
     pump_events(50);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], " KELVANE - Warning|K7 file open error\n\nIn case of repetitive warning,\n"
                         "reset emulated computer or modify\noptions settings before clicking OK");
     EXPECT_FALSE(window.warning.busy);
     // Once the box is closed, the next warning is shown again.
-    on_next_modal(close_box);
-    post_warning(window, 42);
+    answer_dialog<QMessageBox>(" KELVANE - Warning", close_box);
+    post_warning(window, Message::tape_protected);
     pump_events(50);
     EXPECT_EQ(shown.size(), 2);
 }
@@ -289,10 +288,10 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     EXPECT_GE(status_bar_part_rect(*window.status, 0).width(),
               window.status->fontMetrics().horizontalAdvance("Marbeck III B") + 8);
 
-    run_command(window, 9302);
+    run_command(window, MenuCommand::help);
     QPointer<QWidget> help = window.help_window;
     ASSERT_TRUE(help);
-    run_command(window, 9303); // already open: only the page changes
+    run_command(window, MenuCommand::keyboard_help); // already open: only the page changes
     EXPECT_EQ(window.help_window, help);
     EXPECT_EQ(window.help_page, 1);
     auto* list = help->findChild<QListWidget*>("800");
@@ -310,10 +309,13 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     help->close();
     pump_events();
     EXPECT_FALSE(window.help_window);
-    run_command(window, 9303);
+    run_command(window, MenuCommand::keyboard_help);
     ASSERT_TRUE(window.help_window);
     list = window.help_window->findChild<QListWidget*>("800");
-    EXPECT_TRUE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch());
+    // The keyboard table is in columns: what the list really draws with has one advance.
+    QFontMetrics drawn = list->fontMetrics();
+    EXPECT_EQ(drawn.horizontalAdvance('i'), drawn.horizontalAdvance('W'))
+        << QFontInfo(list->font()).family().toStdString();
     window.help_window->close();
 }
 
