@@ -4,6 +4,7 @@
 
 #include "data/tokens/token_table.h"
 #include "peripherals/recordings/machine_text.h"
+#include "rom/firmware.h"
 
 #include <algorithm>
 #include <cstring>
@@ -316,6 +317,16 @@ ProgramRead basic_program_read(std::span<const uint8_t> bytes, uint16_t base) {
         }
     }
     return r;
+}
+
+std::optional<ProgramRead> basic_program_in_memory(std::span<const uint8_t> memory) {
+    auto word = [&](unsigned at) { return unsigned(memory[at] << 8 | memory[at + 1]); };
+    if (memory.size() < basic_ram_top_32k) return std::nullopt;
+    unsigned start = word(basic_program_start_word);
+    unsigned end = word(basic_program_end_word);
+    if (start != basic_program_start || end < start + 2 || end > basic_ram_top_32k)
+        return std::nullopt;
+    return basic_program_read(memory.subspan(start, end - start));
 }
 
 std::vector<uint8_t> basic_list_codes(const BasicLine& line, BasicVersion v) {

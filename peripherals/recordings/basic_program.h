@@ -104,6 +104,11 @@ struct ProgramRead {
 };
 ProgramRead basic_program_read(std::span<const uint8_t> bytes, uint16_t base = basic_program_start);
 
+// The program a BASIC holds in the machine's memory (the 64 KB the processor sees, at least
+// up to $8000), found through the words at $0004 and $0006 (rom/firmware.h); nullopt when
+// they point at no program (no BASIC has started).
+std::optional<ProgramRead> basic_program_in_memory(std::span<const uint8_t> memory);
+
 // One line as LIST prints it: its codes, or its UTF-8 text.
 std::vector<uint8_t> basic_list_codes(const BasicLine& line, BasicVersion v);
 std::string basic_list_line(const BasicLine& line, BasicVersion v);

@@ -204,6 +204,26 @@ TEST(Listing, RefusedLinesAreNamed) {
     EXPECT_LT(basic_program_start + basic_program_size(e.program), 0x8000u);
 }
 
+// The program a BASIC holds is found in memory through the words at $0004 and $0006.
+TEST(ProgramInMemory, IsFoundThroughTheBasicsOwnPointers) {
+    std::vector<uint8_t> ram(0x10000, 0);
+    EXPECT_FALSE(basic_program_in_memory(ram)) << "no BASIC has started";
+    BasicProgram p = program_of("10 PRINT \"IN RAM\"\n20 GOTO 10\n");
+    Bytes bytes = basic_program_bytes(p);
+    std::copy(bytes.begin(), bytes.end(), ram.begin() + basic_program_start);
+    unsigned end = basic_program_start + unsigned(bytes.size());
+    ram[basic_program_start_word] = 0x05;
+    ram[basic_program_start_word + 1] = 0x01;
+    ram[basic_program_end_word] = uint8_t(end >> 8);
+    ram[basic_program_end_word + 1] = uint8_t(end);
+    std::optional<ProgramRead> found = basic_program_in_memory(ram);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->ok()) << found->problem;
+    EXPECT_EQ(found->program, p);
+    ram[basic_program_end_word] = 0x90; // past 32 KB
+    EXPECT_FALSE(basic_program_in_memory(ram));
+}
+
 TEST(MachineText, EveryCodeTheKeyboardGivesReadsBack) {
     std::vector<uint8_t> codes;
     for (int c = 0x20; c <= 0x5F; ++c) codes.push_back(uint8_t(c));
