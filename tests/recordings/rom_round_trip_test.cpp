@@ -8,8 +8,8 @@
 #include "peripherals/recordings/basic_program.h"
 #include "peripherals/recordings/machine_text.h"
 #include "peripherals/recordings/recording.h"
-#include "tests/basic8/basic8_rig.h"
-#include "tests/rom/basic_rig.h"
+#include "tests/rom/basic14/basic_rig.h"
+#include "tests/rom/basic8/basic8_rig.h"
 #include "tests/support/fixture_cases.h"
 
 #include <gtest/gtest.h>
