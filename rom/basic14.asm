@@ -25,6 +25,12 @@
 ;   $0500                     a zero byte, then the program from $0501, simple variables,
 ;                             arrays, free space, and strings downwards from the top of RAM.
 ;
+; I/O the firmware uses: $8004/$8005 the screen, $8006/$8007 the keys, $8009 the tape's data
+; ($8008 always reads 3) and $800A the tape check, read only: bit 0 set while no tape is mounted,
+; bit 1 set once a byte written to $8009 was refused (protected or full tape) since $800A was
+; last read. CSAVE reads it before and after recording and ends with ?NO TAPE ERROR or
+; ?TAPE PROTECTED ERROR when the tape did not take the program.
+;
 ; What the machine does besides BASIC: a cold start (RAM not marked by `warm`) probes the RAM
 ; a page at a time and shows the banner and the free bytes; the reset button, NMI and Esc in
 ; the line editor are warm starts (program and variables kept, back to READY). The IRQ (frame

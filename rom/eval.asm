@@ -20,15 +20,15 @@ chrget  ldx txtptr
         stx txtptr
 chrgot  ldx txtptr
 .l      ldaa 0,x
-        cmpa #' '
-        beq .sp
-        cmpa #':'
+        cmpa #':'           ; letters and keywords first, the most frequent
         bcs .lo
         beq .r
         cmpa #tok_else
         clc
 .r      rts
-.lo     cmpa #'0'
+.lo     cmpa #' '
+        beq .sp
+        cmpa #'0'
         bcs .nd
         tsta
         sec
@@ -284,6 +284,14 @@ term    clr valtyp
         beq .neg
         cmpa #'+'
         beq .plus
+        if BASIC8               ; (near enough for branches there)
+        cmpa #'('
+        beq .par
+        cmpa #tok_not
+        beq .not
+        cmpa #tok_fn
+        beq .fn
+        else
         cmpa #'('
         bne *+5
         jmp .par
@@ -292,6 +300,7 @@ term    clr valtyp
         cmpa #tok_fn
         bne *+5
         jmp .fn
+        endc
         cmpa #tok_firstfn
         bcs .nf
         cmpa #tok_lastfn
@@ -309,32 +318,14 @@ term    clr valtyp
         endc
         if BASIC8
 .num    ldx txtptr
-        else
-.num    ldx txtptr          ; a lone digit is the most frequent constant: no parsing
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .slow
-        ldaa 1,x
-        cmpa #'.'
-        beq .slow
-        cmpa #'E'
-        beq .slow
-        cmpa #' '
-        beq .slow
-        suba #'0'
-        cmpa #10
-        bcs .slow
-        inx
-        stx txtptr
-        tba
-        jmp fp_from_a
-        endc
-.slow   jsr fp_from_string
+        jsr fp_from_string
         bcc .got
         bsr skipdot         ; no digit: a lone point is 0 too
 .got    stx txtptr
         rts
+        else
+.num    jmp numlit
+        endc
 .str    jmp strlit
 .plus   jsr chrget
         jmp term
@@ -368,6 +359,7 @@ term    clr valtyp
         pshx
         jmp chrget          ; the function starts at the character after its token
 
+
 ; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
 ; ILLEGAL QUANTITY. Clobbers A, B, X.
         code
@@ -378,6 +370,86 @@ toint   jsr fp_to_int16
         bne .r
         jmp fcerr
 .r      rts
+
+        if BASIC8 == 0
+; numlit: the number at txtptr (term's case). Whole numbers below 64000, the most frequent
+; constants, are read here without the general parsing (and made exact at once); the others,
+; with a point, an exponent or digits after a space, go to fp_from_string.
+        code
+numlit  ldx txtptr
+        ldab 1,x            ; a lone digit, the most frequent of all: from a table
+        cmpb #'.'
+        beq .gen
+        cmpb #'E'
+        beq .gen
+        cmpb #' '
+        beq .gen
+        subb #'0'
+        cmpb #10
+        bcs .gen
+        ldab 0,x
+        subb #'0'
+        cmpb #10
+        bcc .gen            ; (a point)
+        inx
+        stx txtptr
+        tba
+        asla
+        asla
+        aba                 ; x 5
+        tab
+        ldx #digtab
+        abx
+        jmp fp_load_fac
+.gen    ldd #0
+.dg     std t0
+        ldab 0,x
+        subb #'0'
+        cmpb #10
+        bcc .de
+        inx
+        ldaa t0
+        cmpa #25            ; 6400 * 10 would pass 16 bits
+        bcc numsl
+        pshb
+        ldd t0
+        asld
+        std t0
+        asld
+        asld
+        addd t0
+        std t0
+        pulb
+        clra
+        addd t0
+        bra .dg
+.de     cpx txtptr          ; no digit (a point first)
+        beq numsl
+        stx t1
+.sp     ldaa 0,x            ; a fraction, an exponent or more digits, spaces between:
+        inx                 ; parse it all
+        cmpa #' '
+        beq .sp
+        cmpa #'.'
+        beq numsl
+        cmpa #'E'
+        beq numsl
+        suba #'0'
+        cmpa #10
+        bcs numsl
+        ldx t1
+        stx txtptr
+        ldd t0
+        jmp fp_from_uint16
+numsl   ldx txtptr
+        jsr fp_from_string
+        bcc .got
+        jsr skipdot         ; no digit: a lone point is 0 too
+.got    stx txtptr
+        rts
+digtab  db $00,0,0,0,0, $81,0,0,0,0, $82,0,0,0,0, $82,$40,0,0,0, $83,0,0,0,0
+        db $83,$20,0,0,0, $83,$40,0,0,0, $83,$60,0,0,0, $84,0,0,0,0, $84,$10,0,0,0
+        endc
 
 ; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
 ; X past it; X unchanged when there is no point. Keeps B.
@@ -502,7 +574,12 @@ ptrname clr valtyp
         stab varnam+1
         com valtyp
         jmp chrget
-.r      jmp chrgot
+.r      cmpa #':'           ; flags as chrgot gives them: no space or digit can be here
+        beq .rz
+        cmpa #tok_else
+        beq .rz
+        tsta
+.rz     rts
 .sn     jmp synerr
 ; the next character past spaces: A, X on it, carry clear for a letter or a digit
 .next   inx
