@@ -6,6 +6,7 @@
 ;   console.asm     screen output on the cursor shadow at $00FC
 ;   keyboard.asm    the key routine and the line editor
 ;   program.asm     tokenizer, program store, LIST
+;   quick.asm       quick ways: number constants, NEXT with a step of 1
 ;   eval.asm        expression evaluator and variables
 ;   strings.asm     string space, garbage collection, string functions
 ;   statements.asm  the run loop, statements, errors
@@ -69,6 +70,7 @@ irq_h   ldx tick
         rti
 
         include program.asm
+        include quick.asm
         if * > $D52B
         fail "code runs into the reset handler at $D52B"
         endc
@@ -102,6 +104,9 @@ nmi_h   sei
         include statements.asm
         include tape.asm
         include float.asm
+        if qk_w-fpi_w
+        fail "quick.asm names the floating-point work bytes wrongly"
+        endc
         if * > $FFF0
         fail "code runs into the vectors"
         endc

@@ -90,8 +90,17 @@ eval    tsx
         jmp .deep
         pshb                ; the floor, at 0,x below
         jsr term
+        if BASIC8
 .loop   bsr chrgot
         beq .end            ; end of statement: the usual case, no table scan
+        else
+.loop   ldx txtptr          ; (chrgot only for a space: the end of a statement, 0, ':' or
+        ldaa 0,x            ; ELSE, finds no operator below)
+        cmpa #' '
+        bne .lc
+        bsr chrgot
+.lc     = *
+        endc
         cmpa #'*'
         bcc .scan           ; ) and the signs below * are no operators
 .end    ins
@@ -269,6 +278,7 @@ relres  ldab #2
 ; term: one operand: a number, a string literal, a variable, a function, (expression), or
 ; unary -, + or NOT applied to one.
         code
+        if BASIC8
 term    clr valtyp
         jsr chrgot
         bcs .num
@@ -276,6 +286,22 @@ term    clr valtyp
         bcs .nv
         cmpa #'Z'
         bls .var
+        else
+term    clr valtyp
+        ldx txtptr          ; (chrgot only for a space)
+        ldaa 0,x
+        cmpa #' '
+        bne .t1
+        jsr chrgot
+.t1     cmpa #'A'           ; a variable: the most frequent operand
+        bcs .nl
+        cmpa #'Z'
+        bls .var
+.nl     cmpa #'0'
+        bcs .nv
+        cmpa #'9'
+        bls .num
+        endc
 .nv     cmpa #'.'
         beq .num
         cmpa #'"'
@@ -371,86 +397,6 @@ toint   jsr fp_to_int16
         jmp fcerr
 .r      rts
 
-        if BASIC8 == 0
-; numlit: the number at txtptr (term's case). Whole numbers below 64000, the most frequent
-; constants, are read here without the general parsing (and made exact at once); the others,
-; with a point, an exponent or digits after a space, go to fp_from_string.
-        code
-numlit  ldx txtptr
-        ldab 1,x            ; a lone digit, the most frequent of all: from a table
-        cmpb #'.'
-        beq .gen
-        cmpb #'E'
-        beq .gen
-        cmpb #' '
-        beq .gen
-        subb #'0'
-        cmpb #10
-        bcs .gen
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .gen            ; (a point)
-        inx
-        stx txtptr
-        tba
-        asla
-        asla
-        aba                 ; x 5
-        tab
-        ldx #digtab
-        abx
-        jmp fp_load_fac
-.gen    ldd #0
-.dg     std t0
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .de
-        inx
-        ldaa t0
-        cmpa #25            ; 6400 * 10 would pass 16 bits
-        bcc numsl
-        pshb
-        ldd t0
-        asld
-        std t0
-        asld
-        asld
-        addd t0
-        std t0
-        pulb
-        clra
-        addd t0
-        bra .dg
-.de     cpx txtptr          ; no digit (a point first)
-        beq numsl
-        stx t1
-.sp     ldaa 0,x            ; a fraction, an exponent or more digits, spaces between:
-        inx                 ; parse it all
-        cmpa #' '
-        beq .sp
-        cmpa #'.'
-        beq numsl
-        cmpa #'E'
-        beq numsl
-        suba #'0'
-        cmpa #10
-        bcs numsl
-        ldx t1
-        stx txtptr
-        ldd t0
-        jmp fp_from_uint16
-numsl   ldx txtptr
-        jsr fp_from_string
-        bcc .got
-        jsr skipdot         ; no digit: a lone point is 0 too
-.got    stx txtptr
-        rts
-digtab  db $00,0,0,0,0, $81,0,0,0,0, $82,0,0,0,0, $82,$40,0,0,0, $83,0,0,0,0
-        db $83,$20,0,0,0, $83,$40,0,0,0, $83,$60,0,0,0, $84,0,0,0,0, $84,$10,0,0,0
-        endc
-
 ; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
 ; X past it; X unchanged when there is no point. Keeps B.
         code
@@ -519,7 +465,66 @@ getbyte jsr frmnum
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
         code
+        if BASIC8
 ptrget  bsr ptrname
+        else
+ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: straight on
+        ldaa 0,x
+        cmpa #'A'
+        bcs .gen
+        cmpa #'Z'
+        bhi .gen
+        ldab 1,x            ; what follows may not carry the name on, nor make it a string
+        cmpb #'('           ; or an array
+        beq .gen
+        cmpb #'$'
+        beq .gen
+        cmpb #' '
+        beq .gen
+        cmpb #'0'
+        bcs .one
+        cmpb #'9'
+        bls .gen
+        cmpb #'A'
+        bcs .one
+        cmpb #'Z'
+        bls .gen
+.one    staa varnam
+        clrb
+        stab varnam+1
+        stab valtyp
+        inx
+        stx txtptr
+        tab                 ; found lately? (simple variables stay where they are until
+        andb #7             ; clearv forgets them all)
+        ldx #varcl
+        abx
+        cmpa 0,x
+        bne .miss
+        aslb
+        ldx #varca
+        abx
+        ldx 0,x
+        rts
+.miss   pshb
+        jsr simvar          ; X = the value
+        pulb
+        cpx #zero5          ; not there and not created: nothing to remember
+        beq .r
+        stx t0
+        ldaa varnam
+        ldx #varcl
+        abx
+        staa 0,x
+        aslb
+        ldx #varca
+        abx
+        ldd t0
+        std 0,x
+        ldx t0
+.r      rts
+.gen    bsr ptrname
+        endc
         cmpa #'('
         bne simvar
         jmp array
@@ -759,9 +764,12 @@ array   ldx varnam
         subd t0
         bcc .bs
         ldd u3
+        if BASIC8 == 0
+        beq .z              ; (the first, the only one of a vector: nothing to multiply)
+        endc
         jsr umul16          ; index * size
         bcs .bs
-        addd t1
+.z      addd t1
         std u3
         ins
         ins

@@ -745,6 +745,23 @@ fp_div  ldaa    fp_fac
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
+        ldd     fp_fac+1        ; by a power of two (K/2): ARG's mantissa, exact
+        cmpa    #$80
+        bne     .gen
+        tstb
+        bne     .gen
+        ldd     fp_fac+3
+        bne     .gen
+        ldd     fp_arg+1
+        std     fp_fac+1
+        ldd     fp_arg+3
+        std     fp_fac+3
+        clr     fp_fac_ext
+        ldd     fpi_e
+        addd    #1
+        std     fpi_e
+        jmp     fpi_finish
+.gen    = *
         ; remainder fpi_w .. fpi_w+4 = ARG's mantissa, halved when not below the divisor
         ldd     fp_arg+1
         std     fpi_w

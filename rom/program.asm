@@ -242,10 +242,11 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         rts
 
 ; findline: find the first line whose number is >= D. Returns X = that line (or the end
-; marker) and Z set when its number is exactly D. Clobbers A, B, t4.
+; marker) and Z set when its number is exactly D. findfrom: the same from the line at X on.
+; Clobber A, B, t4.
         code
-findline std t4
-        ldx txttab
+findline ldx txttab
+findfrom std t4
 .l      ldd 0,x
         beq .end
         ldd 2,x

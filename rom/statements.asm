@@ -161,6 +161,13 @@ clearv  ldx #0
         stx ctlsp
         ldx #tempst
         stx tmpidx
+        if BASIC8 == 0          ; the variables are gone: so is what ptrget remembers of them
+        ldx #0
+        stx varcl
+        stx varcl+2
+        stx varcl+4
+        stx varcl+6
+        endc
         rts
 
 ; --- The run loop -----------------------------------------------------------------------------
@@ -560,8 +567,21 @@ st_goto    jsr linget
 ; golin: txtptr to just before line lineno (so the run loop enters it). UNDEFINED LINE else.
         code
 golin   ldd lineno
+        if BASIC8 == 0
+        subd curlin         ; a later line than this one: searched from the next one on
+        bls .all            ; (an earlier one, or in direct mode: from the first)
+        ldx txtptr
+.z      ldaa 0,x
+        inx
+        tsta
+        bne .z
+        ldd lineno
+        jsr findfrom
+        bra .chk
+.all    ldd lineno
+        endc
         jsr findline
-        bne .ul
+.chk    bne .ul
         dex
         stx txtptr
         rts
@@ -899,96 +919,6 @@ st_next    beq .any
         jsr chrget
         jmp .var
 .r      rts
-
-        if BASIC8 == 0
-; nextq: NEXT's quick way for a step of exactly 1 and a variable from 1 to below 2^32 (X = the
-; loop's frame): 1 is added straight into the variable's packed mantissa, exact since the unit's
-; bit lies inside it, and the new value is compared with a limit kept packed. A = 1 to go on
-; looping, $FF when the loop is done, 0 when the quick way does not apply (a step other than 1,
-; a variable below 1 or negative, or one reaching a power of two: a carry out of the mantissa),
-; the variable then unchanged. Clobbers A, B, X, t0-t2, fpi_w.
-        code
-nextq   ldaa 3,x            ; a step of 1: $81 00 00 00 00
-        cmpa #$81
-        bne .no
-        ldd 4,x
-        bne .no
-        ldd 6,x
-        bne .no
-        ldx 1,x
-        stx varptr
-        ldaa 0,x            ; an exponent from $81 (1) to $A0 (below 2^32)
-        cmpa #$81
-        bcs .no
-        cmpa #$A1
-        bcc .no
-        ldab 1,x
-        bmi .no             ; negative
-        orab #$80           ; the mantissa with its top bit, into fpi_w
-        stab fpi_w
-        ldab 2,x
-        stab fpi_w+1
-        ldd 3,x
-        std fpi_w+2
-        ldab #$A0
-        subb 0,x            ; the unit's bit in it: 0 (lowest) to 31
-        tba
-        anda #7
-        lsrb
-        lsrb
-        lsrb
-        negb
-        addb #3             ; its byte: 3 (lowest) to 0
-        ldx #fpi_w
-        abx
-        ldab #1
-        tsta
-        beq .ad
-.ms     aslb
-        deca
-        bne .ms
-.ad     addb 0,x
-        stab 0,x
-        bcc .ok
-        ldab #1             ; the carry goes up
-        dex
-        cpx #fpi_w-1
-        bne .ad
-.no     clra                ; out of the mantissa: the usual way
-        rts
-.ok     ldx varptr
-        ldd fpi_w+2
-        std 3,x
-        ldab fpi_w+1
-        stab 2,x
-        ldab fpi_w
-        andb #$7F
-        stab 1,x
-        ldd 0,x             ; the variable, for the comparison
-        std t0
-        ldd 2,x
-        std t1
-        ldaa 4,x
-        staa t2
-        ldx forptr
-        ldaa #$FF
-        tst 8,x             ; a limit of 0, or negative: done (the variable is 1 or more)
-        beq .r
-        tst 9,x
-        bmi .r
-        ldd 8,x             ; both positive: packed, they compare as unsigned bytes
-        subd t0
-        bne .c
-        ldd 10,x
-        subd t1
-        bne .c
-        ldab 12,x
-        cmpb t2
-.c      ldaa #$FF           ; done when the limit is below the variable (ldaa keeps C)
-        bcs .r
-        ldaa #1
-.r      rts
-        endc
 
 ; DIM v(n[,m...])[, ...].
         code
