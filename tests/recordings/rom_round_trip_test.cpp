@@ -37,8 +37,22 @@ void PrintTo(const Shown& s, std::ostream* os) {
     *os << "$" << std::hex << int(s.code) << std::dec << "@" << s.column;
 }
 
-// What the terminal is shown while `capture` is set.
+// What the terminal is shown while `capture` is set: every printable code and the column
+// the firmware's cursor stands in as it is shown ($00FD in the 14 KB BASIC, which keeps the
+// cell there, $00FC in the 8 KB one, which counts the column there).
 std::vector<Shown>* capture = nullptr;
+uint16_t column_address = 0;
+void (*shown_to_terminal)(void*, uint8_t) = nullptr;
+
+void watch_terminal(Machine& m, uint16_t column) {
+    column_address = column;
+    shown_to_terminal = m.devices.terminal_put_char;
+    m.devices.terminal_put_char = [](void* c, uint8_t code) {
+        const Machine& machine = static_cast<System*>(c)->machine;
+        if (capture && code >= 0x20) capture->push_back({code, machine.ram[column_address] & 63});
+        shown_to_terminal(c, code);
+    };
+}
 
 // Either BASIC on its bench, typed into as the keyboard simulation types.
 class Bench {
@@ -46,21 +60,12 @@ class Bench {
     explicit Bench(BasicVersion v) : version(v) {
         if (v == BasicVersion::basic14) {
             b14 = std::make_unique<BasicRig>(1);
-            b14->m.devices.terminal_put_char = [](void* c, uint8_t code) {
-                auto* r = static_cast<BasicRig*>(c);
-                if (capture && code >= 0x20) capture->push_back({code, r->m.ram[0xFD] & 63});
-                terminal_put_char(r->terminal, r->fb, r->m, code);
-            };
+            watch_terminal(b14->m, 0xFD);
             b14->blank_tape();
             started = b14->run_to_key();
         } else {
             b8 = std::make_unique<Basic8Rig>(1);
-            b8->m.devices.terminal_put_char = [](void* c, uint8_t code) {
-                auto* r = static_cast<MonitorRig*>(c);
-                r->output.push_back(static_cast<char>(code));
-                if (capture && code >= 0x20) capture->push_back({code, r->m.ram[0xFC] & 63});
-                terminal_put_char(r->terminal, r->fb, r->m, code);
-            };
+            watch_terminal(b8->m, 0xFC);
             b8->start();
             blank(b8->tape);
             started = b8->run_to_key_wait();
