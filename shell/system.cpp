@@ -128,6 +128,9 @@ void system_hard_reset(System& s) {
 }
 
 void system_tick(System& s) {
+    TapeReport saved = tape_write_back_when_idle(s.tape, tape_now_ms());
+    if (saved.result == TapeResult::changed_on_disk && s.host.tape_changed_on_disk)
+        s.host.tape_changed_on_disk(s.host.context, saved.path);
     bool run = keyboard_simulation_tick(s.keyboard_simulation, s.machine);
     if (!run) return;
     if (!s.paused)
@@ -150,8 +153,18 @@ void system_clear_and_present(System& s) {
 }
 
 StatusBarTexts system_status_texts(const System& s) {
-    return status_bar_texts(s.tape.name, int64_t(s.tape.position), int64_t(s.tape.length),
-                            s.settings.tape_write_protect == 1);
+    StatusBarTexts texts =
+        status_bar_texts(s.tape.name, int64_t(s.tape.position), int64_t(s.tape.length),
+                         s.settings.tape_write_protect == 1);
+    if (s.tape.mounted && s.tape.read_only)
+        texts.parts[2] +=
+            s.settings.language == 0 ? " - fichier en lecture seule" : " - read-only file";
+    return texts;
+}
+
+TapeReport system_tape_keep_the_file(System& s) {
+    s.tape.modified = false;
+    return tape_mount(s.tape, s.settings, TapeMount::reload);
 }
 
 void system_store_tape_in_settings(System& s) {
@@ -167,7 +180,7 @@ TapeReport system_tape_save_as(System& s, const std::string& path) {
     PathParts parts = split_path(path);
     s.tape.folder = parts.folder;
     s.tape.name = parts.name;
-    return tape_write_back(s.tape);
+    return tape_write_back(s.tape, true); // the user chose that file
 }
 
 BuiltinImages builtin_images() {

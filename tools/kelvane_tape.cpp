@@ -2,13 +2,13 @@
 // text listings and into it from them. See the usage texts below.
 //
 // A tape file is only ever changed as a whole: the new image goes to a temporary file beside
-// it, which is then renamed over it (replace_file), so that an interrupted run leaves the old
-// tape. Every check (arguments, names, the listing's lines, sizes) is made before that.
+// it, which is then renamed over it (write_file_atomically), so that an interrupted run leaves
+// the old tape. Every check (arguments, names, the listing's lines, sizes) is made before that.
 #include "peripherals/recordings/basic_program.h"
 #include "peripherals/recordings/machine_text.h"
 #include "peripherals/recordings/recording.h"
-#include "peripherals/replace_file.h"
 #include "peripherals/tape.h"
+#include "settings/atomic_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -159,8 +159,9 @@ int write_tape(const std::string& path, std::vector<uint8_t>& tape) {
     if (tape.size() > tape_max_file_bytes)
         return error(path + ": the tape would grow beyond " +
                      std::to_string(tape_max_file_bytes >> 20) + " MB");
-    if (int err = replace_file(path, tape.data(), tape.size()))
-        return error("cannot write " + path + ": " + std::strerror(err) +
+    AtomicWriteResult written = write_file_atomically(path, tape.data(), tape.size());
+    if (!written.ok)
+        return error("cannot write " + path + ": " + std::strerror(written.error_number) +
                      " (the tape is unchanged)");
     return 0;
 }
@@ -342,8 +343,10 @@ int cmd_extract(const Args& a) {
         std::cout.flush();
         return std::cout ? 0 : error("cannot write the standard output");
     }
-    if (int err = replace_file(*a.out, reinterpret_cast<const uint8_t*>(out.data()), out.size()))
-        return error("cannot write " + *a.out + ": " + std::strerror(err));
+    AtomicWriteResult written =
+        write_file_atomically(*a.out, reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    if (!written.ok)
+        return error("cannot write " + *a.out + ": " + std::strerror(written.error_number));
     return 0;
 }
 
