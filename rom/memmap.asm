@@ -55,7 +55,10 @@ gcdst   = $98
 gcend   = $9A
 listlo  = $9C   ; LIST range
 listhi  = $9E
-inflag  = $A0   ; tokenizer state: bit 0 in quotes, bit 1 REM, bit 2 DATA
+inflag  = $A0   ; tokenizer state: the bits below
+in_quote = 1    ; inside quotes
+in_rem  = 2     ; after REM: the rest of the line as typed
+in_data = 4     ; in DATA text, up to a colon outside quotes
 crsrc   = $A1   ; tokenizer read pointer
 crdst   = $A3   ; tokenizer write pointer
 kwptr   = $A5   ; keyword table pointer
@@ -85,6 +88,9 @@ warm    = $C4   ; $A55A once the machine has been started: a reset is then a war
         if BASIC8 == 0          ; (the 8 KB configuration's monitor owns $D4-$EF)
 varcl   = $D4   ; one-letter number variables found lately: 8 letters (0: none), by the
 varca   = $DC   ; letter's low 3 bits, and the addresses of their values ($DC-$EB)
+jkey    = $EC   ; the line number read last by linref from the program: where its digits
+jend    = $EE   ; stand (0: none), where they end, and the line it names
+jdst    = $F5
         endc
 tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
 tpstart = $F1   ; CLOAD: where the recording is loaded, and its length
