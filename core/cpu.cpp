@@ -12,6 +12,10 @@
 // the memory map's own mem_read and mem_write.
 #include "core/cpu.h"
 
+#include "core/opcode_table.h"
+
+#include <cassert>
+
 namespace {
 
 constexpr int32_t subframe_cycles = 3200;
@@ -27,6 +31,11 @@ constexpr int warning_illegal_opcode = 35;
 
 CORE_INLINE uint8_t flag_if(bool condition, uint8_t mask) {
     return condition ? mask : 0;
+}
+
+// Z alone, as INX and DEX set it.
+CORE_INLINE uint8_t with_z(uint8_t cc, bool zero) {
+    return static_cast<uint8_t>((cc & ~cc_z) | flag_if(zero, cc_z));
 }
 
 // N and Z of every byte value.
@@ -329,13 +338,16 @@ struct Exec {
 
 #define ACC_PAIR(op, BODY_A, BODY_B) READ_FORMS(op, 2, BODY_A) READ_FORMS(op + 0x40, 2, BODY_B)
 
+// The instruction switch is laid out by hand, one line per opcode where it fits, each with its
+// mnemonic, in the order of the opcode table (core/opcode_table.h).
+// clang-format off
 int Exec::step() {
     uint8_t& cc = r.cc;
     opcode = fetch8();
     switch (opcode) {
     // --- Inherent ------------------------------------------------------------------------------
-    case 0x01: return 2; // NOP
-    case 0x04: {         // LSRD
+    case 0x01: return 2;                                                         // NOP
+    case 0x04: {                                                                 // LSRD
         uint16_t v = d();
         uint16_t res = static_cast<uint16_t>(v >> 1);
         bool c = v & 1;
@@ -344,7 +356,7 @@ int Exec::step() {
         set_d(res);
         return 3;
     }
-    case 0x05: { // ASLD
+    case 0x05: {                                                                 // ASLD
         uint16_t v = d();
         uint16_t res = static_cast<uint16_t>(v << 1);
         bool c = v & 0x8000;
@@ -355,175 +367,143 @@ int Exec::step() {
         set_d(res);
         return 3;
     }
-    case 0x06: cc = static_cast<uint8_t>(r.a | cc_fixed); return 2; // TAP
-    case 0x07: r.a = cc; return 2;                                  // TPA
-    case 0x08:                                                      // INX
-        ++r.x;
-        cc = static_cast<uint8_t>((cc & ~cc_z) | flag_if(r.x == 0, cc_z));
-        return 3;
-    case 0x09: // DEX
-        --r.x;
-        cc = static_cast<uint8_t>((cc & ~cc_z) | flag_if(r.x == 0, cc_z));
-        return 3;
-    case 0x0A: cc &= static_cast<uint8_t>(~cc_v); return 2; // CLV
-    case 0x0B: cc |= cc_v; return 2;                        // SEV
-    case 0x0C: cc &= static_cast<uint8_t>(~cc_c); return 2; // CLC
-    case 0x0D: cc |= cc_c; return 2;                        // SEC
-    case 0x0E: cc &= static_cast<uint8_t>(~cc_i); return 2; // CLI
-    case 0x0F: cc |= cc_i; return 2;                        // SEI
-    case 0x10: r.a = op_sub8(cc, r.a, r.b, 0); return 2;    // SBA
-    case 0x11: op_sub8(cc, r.a, r.b, 0); return 2;          // CBA
-    case 0x16: r.b = op_ld8(cc, r.a); return 2;             // TAB
-    case 0x17: r.a = op_ld8(cc, r.b); return 2;             // TBA
-    case 0x19: r.a = op_daa(cc, r.a); return 2;             // DAA
-    case 0x1B:
-        r.a = op_add8(cc, r.a, r.b, 0);
-        return 2; // ABA
+    case 0x06: cc = static_cast<uint8_t>(r.a | cc_fixed); return 2;              // TAP
+    case 0x07: r.a = cc; return 2;                                               // TPA
+    case 0x08: ++r.x; cc = with_z(cc, r.x == 0); return 3;                      // INX
+    case 0x09: --r.x; cc = with_z(cc, r.x == 0); return 3;                      // DEX
+    case 0x0A: cc &= static_cast<uint8_t>(~cc_v); return 2;                      // CLV
+    case 0x0B: cc |= cc_v; return 2;                                             // SEV
+    case 0x0C: cc &= static_cast<uint8_t>(~cc_c); return 2;                      // CLC
+    case 0x0D: cc |= cc_c; return 2;                                             // SEC
+    case 0x0E: cc &= static_cast<uint8_t>(~cc_i); return 2;                      // CLI
+    case 0x0F: cc |= cc_i; return 2;                                             // SEI
+    case 0x10: r.a = op_sub8(cc, r.a, r.b, 0); return 2;                         // SBA
+    case 0x11: op_sub8(cc, r.a, r.b, 0); return 2;                               // CBA
+    case 0x16: r.b = op_ld8(cc, r.a); return 2;                                  // TAB
+    case 0x17: r.a = op_ld8(cc, r.b); return 2;                                  // TBA
+    case 0x19: r.a = op_daa(cc, r.a); return 2;                                  // DAA
+    case 0x1B: r.a = op_add8(cc, r.a, r.b, 0); return 2;                         // ABA
 
     // --- Branches ------------------------------------------------------------------------------
-    case 0x20: branch(true); return 3;                                         // BRA
-    case 0x21: branch(false); return 3;                                        // BRN
-    case 0x22: branch(!(cc & (cc_c | cc_z))); return 3;                        // BHI
-    case 0x23: branch(cc & (cc_c | cc_z)); return 3;                           // BLS
-    case 0x24: branch(!(cc & cc_c)); return 3;                                 // BCC
-    case 0x25: branch(cc & cc_c); return 3;                                    // BCS
-    case 0x26: branch(!(cc & cc_z)); return 3;                                 // BNE
-    case 0x27: branch(cc & cc_z); return 3;                                    // BEQ
-    case 0x28: branch(!(cc & cc_v)); return 3;                                 // BVC
-    case 0x29: branch(cc & cc_v); return 3;                                    // BVS
-    case 0x2A: branch(!(cc & cc_n)); return 3;                                 // BPL
-    case 0x2B: branch(cc & cc_n); return 3;                                    // BMI
-    case 0x2C: branch(!(cc & cc_n) == !(cc & cc_v)); return 3;                 // BGE
-    case 0x2D: branch(!(cc & cc_n) != !(cc & cc_v)); return 3;                 // BLT
-    case 0x2E: branch(!(cc & cc_z) && !(cc & cc_n) == !(cc & cc_v)); return 3; // BGT
-    case 0x2F:
-        branch((cc & cc_z) || !(cc & cc_n) != !(cc & cc_v));
-        return 3; // BLE
+    case 0x20: branch(true); return 3;                                           // BRA
+    case 0x21: branch(false); return 3;                                          // BRN
+    case 0x22: branch(!(cc & (cc_c | cc_z))); return 3;                          // BHI
+    case 0x23: branch(cc & (cc_c | cc_z)); return 3;                             // BLS
+    case 0x24: branch(!(cc & cc_c)); return 3;                                   // BCC
+    case 0x25: branch(cc & cc_c); return 3;                                      // BCS
+    case 0x26: branch(!(cc & cc_z)); return 3;                                   // BNE
+    case 0x27: branch(cc & cc_z); return 3;                                      // BEQ
+    case 0x28: branch(!(cc & cc_v)); return 3;                                   // BVC
+    case 0x29: branch(cc & cc_v); return 3;                                      // BVS
+    case 0x2A: branch(!(cc & cc_n)); return 3;                                   // BPL
+    case 0x2B: branch(cc & cc_n); return 3;                                      // BMI
+    case 0x2C: branch(!(cc & cc_n) == !(cc & cc_v)); return 3;                   // BGE
+    case 0x2D: branch(!(cc & cc_n) != !(cc & cc_v)); return 3;                   // BLT
+    case 0x2E: branch(!(cc & cc_z) && !(cc & cc_n) == !(cc & cc_v)); return 3;   // BGT
+    case 0x2F: branch((cc & cc_z) || !(cc & cc_n) != !(cc & cc_v)); return 3;    // BLE
 
     // --- Stack and index -----------------------------------------------------------------------
-    case 0x30: r.x = static_cast<uint16_t>(r.s + 1); return 3;   // TSX
-    case 0x31: ++r.s; return 3;                                  // INS
-    case 0x32: r.a = pull8(); return 4;                          // PULA
-    case 0x33: r.b = pull8(); return 4;                          // PULB
-    case 0x34: --r.s; return 3;                                  // DES
-    case 0x35: r.s = static_cast<uint16_t>(r.x - 1); return 3;   // TXS
-    case 0x36: push8(r.a); return 3;                             // PSHA
-    case 0x37: push8(r.b); return 3;                             // PSHB
-    case 0x38: r.x = pull16(); return 5;                         // PULX
-    case 0x39: r.pc = pull16(); return 5;                        // RTS
-    case 0x3A: r.x = static_cast<uint16_t>(r.x + r.b); return 3; // ABX
-    case 0x3B:                                                   // RTI
+    case 0x30: r.x = static_cast<uint16_t>(r.s + 1); return 3;                   // TSX
+    case 0x31: ++r.s; return 3;                                                  // INS
+    case 0x32: r.a = pull8(); return 4;                                          // PULA
+    case 0x33: r.b = pull8(); return 4;                                          // PULB
+    case 0x34: --r.s; return 3;                                                  // DES
+    case 0x35: r.s = static_cast<uint16_t>(r.x - 1); return 3;                   // TXS
+    case 0x36: push8(r.a); return 3;                                             // PSHA
+    case 0x37: push8(r.b); return 3;                                             // PSHB
+    case 0x38: r.x = pull16(); return 5;                                         // PULX
+    case 0x39: r.pc = pull16(); return 5;                                        // RTS
+    case 0x3A: r.x = static_cast<uint16_t>(r.x + r.b); return 3;                 // ABX
+    case 0x3B:                                                                   // RTI
         cc = static_cast<uint8_t>(pull8() | cc_fixed);
         r.b = pull8();
         r.a = pull8();
         r.x = pull16();
         r.pc = pull16();
         return 10;
-    case 0x3C: push16(r.x); return 4; // PSHX
-    case 0x3D:                        // MUL
+    case 0x3C: push16(r.x); return 4;                                            // PSHX
+    case 0x3D:                                                                   // MUL
         set_d(static_cast<uint16_t>(r.a * r.b));
         cc = static_cast<uint8_t>((cc & ~cc_c) | flag_if(r.b & 0x80, cc_c));
         return 10;
-    case 0x3E: return 9; // WAI: no waiting state, execution goes on
-    case 0x3F:           // SWI
-        push_frame();
-        cc |= cc_i;
-        r.pc = rd16(swi_vector);
-        return 12;
+    case 0x3E: return 9;                          // WAI: no waiting state, execution goes on
+    case 0x3F: push_frame(); cc |= cc_i; r.pc = rd16(swi_vector); return 12;     // SWI
 
-        // --- Read-modify-write
-        // ---------------------------------------------------------------------
-        RMW_FORMS(0x40, op_neg)
-        RMW_FORMS(0x43, op_com)
-        RMW_FORMS(0x44, op_lsr)
-        RMW_FORMS(0x46, op_ror)
-        RMW_FORMS(0x47, op_asr)
-        RMW_FORMS(0x48, op_asl)
-        RMW_FORMS(0x49, op_rol)
-        RMW_FORMS(0x4A, op_dec)
-        RMW_FORMS(0x4C, op_inc)
-    case 0x4D: op_tst(cc, r.a); return 2;
-    case 0x5D: op_tst(cc, r.b); return 2;
-    case 0x6D: op_tst(cc, rd(indexed())); return 6;
-    case 0x7D: op_tst(cc, rd(extended())); return 6;
-    case 0x4F: r.a = op_clr(cc); return 2;
-    case 0x5F: r.b = op_clr(cc); return 2;
-    case 0x6F: wr(indexed(), op_clr(cc)); return 6;
-    case 0x7F: wr(extended(), op_clr(cc)); return 6;
-    case 0x6E: r.pc = indexed(); return 3; // JMP
-    case 0x7E:
-        r.pc = extended();
-        return 3; // JMP
+    // --- Read-modify-write: A, B, indexed, extended -------------------------------------------
+    RMW_FORMS(0x40, op_neg)                                                      // NEG
+    RMW_FORMS(0x43, op_com)                                                      // COM
+    RMW_FORMS(0x44, op_lsr)                                                      // LSR
+    RMW_FORMS(0x46, op_ror)                                                      // ROR
+    RMW_FORMS(0x47, op_asr)                                                      // ASR
+    RMW_FORMS(0x48, op_asl)                                                      // ASL
+    RMW_FORMS(0x49, op_rol)                                                      // ROL
+    RMW_FORMS(0x4A, op_dec)                                                      // DEC
+    RMW_FORMS(0x4C, op_inc)                                                      // INC
+    case 0x4D: op_tst(cc, r.a); return 2;                                        // TSTA
+    case 0x5D: op_tst(cc, r.b); return 2;                                        // TSTB
+    case 0x6D: op_tst(cc, rd(indexed())); return 6;                              // TST indexed
+    case 0x7D: op_tst(cc, rd(extended())); return 6;                             // TST extended
+    case 0x4F: r.a = op_clr(cc); return 2;                                       // CLRA
+    case 0x5F: r.b = op_clr(cc); return 2;                                       // CLRB
+    case 0x6F: wr(indexed(), op_clr(cc)); return 6;                              // CLR indexed
+    case 0x7F: wr(extended(), op_clr(cc)); return 6;                             // CLR extended
+    case 0x6E: r.pc = indexed(); return 3;                                       // JMP indexed
+    case 0x7E: r.pc = extended(); return 3;                                      // JMP extended
 
-        // --- Accumulator and memory
-        // ----------------------------------------------------------------
-        ACC_PAIR(0x80, r.a = op_sub8(cc, r.a, v, 0), r.b = op_sub8(cc, r.b, v, 0)) // SUB
-        ACC_PAIR(0x81, op_sub8(cc, r.a, v, 0), op_sub8(cc, r.b, v, 0))             // CMP
-        ACC_PAIR(0x82, r.a = op_sub8(cc, r.a, v, cc & cc_c), r.b = op_sub8(cc, r.b, v, cc & cc_c))
-        ACC_PAIR(0x84, r.a = op_logic(cc, r.a & v), r.b = op_logic(cc, r.b & v)) // AND
-        ACC_PAIR(0x85, op_logic(cc, r.a & v), op_logic(cc, r.b & v))             // BIT
-        ACC_PAIR(0x86, r.a = op_ld8(cc, v), r.b = op_ld8(cc, v))                 // LDA
-        ACC_PAIR(0x88, r.a = op_logic(cc, r.a ^ v), r.b = op_logic(cc, r.b ^ v)) // EOR
-        ACC_PAIR(0x89, r.a = op_add8(cc, r.a, v, cc & cc_c), r.b = op_add8(cc, r.b, v, cc & cc_c))
-        ACC_PAIR(0x8A, r.a = op_logic(cc, r.a | v), r.b = op_logic(cc, r.b | v))   // ORA
-        ACC_PAIR(0x8B, r.a = op_add8(cc, r.a, v, 0), r.b = op_add8(cc, r.b, v, 0)) // ADD
+    // --- Accumulator and memory: immediate, direct, indexed, extended, for A then B -----------
+    ACC_PAIR(0x80, r.a = op_sub8(cc, r.a, v, 0), r.b = op_sub8(cc, r.b, v, 0))       // SUB
+    ACC_PAIR(0x81, op_sub8(cc, r.a, v, 0), op_sub8(cc, r.b, v, 0))                   // CMP
+    ACC_PAIR(0x82, r.a = op_sub8(cc, r.a, v, cc & cc_c),
+                   r.b = op_sub8(cc, r.b, v, cc & cc_c))                             // SBC
+    ACC_PAIR(0x84, r.a = op_logic(cc, r.a & v), r.b = op_logic(cc, r.b & v))         // AND
+    ACC_PAIR(0x85, op_logic(cc, r.a & v), op_logic(cc, r.b & v))                     // BIT
+    ACC_PAIR(0x86, r.a = op_ld8(cc, v), r.b = op_ld8(cc, v))                         // LDA
+    ACC_PAIR(0x88, r.a = op_logic(cc, r.a ^ v), r.b = op_logic(cc, r.b ^ v))         // EOR
+    ACC_PAIR(0x89, r.a = op_add8(cc, r.a, v, cc & cc_c),
+                   r.b = op_add8(cc, r.b, v, cc & cc_c))                             // ADC
+    ACC_PAIR(0x8A, r.a = op_logic(cc, r.a | v), r.b = op_logic(cc, r.b | v))         // ORA
+    ACC_PAIR(0x8B, r.a = op_add8(cc, r.a, v, 0), r.b = op_add8(cc, r.b, v, 0))       // ADD
 
+    // --- Stores: direct, indexed, extended ----------------------------------------------------
 #define STORE_A(address) wr(address, op_ld8(cc, r.a))
 #define STORE_B(address) wr(address, op_ld8(cc, r.b))
 #define STORE_S(address) wr16(address, op_ld16(cc, r.s))
 #define STORE_D(address) wr16(address, op_ld16(cc, d()))
 #define STORE_X(address) wr16(address, op_ld16(cc, r.x))
-        STORE_FORMS(0x87, 3, STORE_A)
-        STORE_FORMS(0xC7, 3, STORE_B)
-        STORE_FORMS(0x8F, 4, STORE_S)
-        STORE_FORMS(0xCD, 4, STORE_D)
-        STORE_FORMS(0xCF, 4, STORE_X)
+    STORE_FORMS(0x87, 3, STORE_A)                                                // STAA
+    STORE_FORMS(0xC7, 3, STORE_B)                                                // STAB
+    STORE_FORMS(0x8F, 4, STORE_S)                                                // STS
+    STORE_FORMS(0xCD, 4, STORE_D)                                                // STD
+    STORE_FORMS(0xCF, 4, STORE_X)                                                // STX
 
-        READ16_FORMS(0x83, 4, set_d(op_sub16(cc, d(), v))) // SUBD
-        READ16_FORMS(0x8C, 4, op_sub16(cc, r.x, v))        // CPX
-        READ16_FORMS(0x8E, 3, r.s = op_ld16(cc, v))        // LDS
-        READ16_FORMS(0xC3, 4, set_d(op_add16(cc, d(), v))) // ADDD
-        READ16_FORMS(0xCC, 3, set_d(op_ld16(cc, v)))       // LDD
-        READ16_FORMS(0xCE, 3, r.x = op_ld16(cc, v))        // LDX
+    // --- 16-bit operands: immediate, direct, indexed, extended --------------------------------
+    READ16_FORMS(0x83, 4, set_d(op_sub16(cc, d(), v)))                           // SUBD
+    READ16_FORMS(0x8C, 4, op_sub16(cc, r.x, v))                                  // CPX
+    READ16_FORMS(0x8E, 3, r.s = op_ld16(cc, v))                                  // LDS
+    READ16_FORMS(0xC3, 4, set_d(op_add16(cc, d(), v)))                           // ADDD
+    READ16_FORMS(0xCC, 3, set_d(op_ld16(cc, v)))                                 // LDD
+    READ16_FORMS(0xCE, 3, r.x = op_ld16(cc, v))                                  // LDX
 
-    case 0x8D: { // BSR
+    // --- Calls ---------------------------------------------------------------------------------
+    case 0x8D: {                                                                 // BSR
         auto offset = static_cast<int8_t>(fetch8());
         push16(r.pc);
         r.pc = static_cast<uint16_t>(r.pc + offset);
         return 6;
     }
-    case 0x9D: { // JSR direct
-        uint16_t target = direct();
-        push16(r.pc);
-        r.pc = target;
-        return 5;
-    }
-    case 0xAD: { // JSR indexed
-        uint16_t target = indexed();
-        push16(r.pc);
-        r.pc = target;
-        return 6;
-    }
-    case 0xBD: { // JSR extended
-        uint16_t target = extended();
-        push16(r.pc);
-        r.pc = target;
-        return 6;
-    }
+    case 0x9D: { uint16_t to = direct(); push16(r.pc); r.pc = to; return 5; }   // JSR direct
+    case 0xAD: { uint16_t to = indexed(); push16(r.pc); r.pc = to; return 6; }  // JSR indexed
+    case 0xBD: { uint16_t to = extended(); push16(r.pc); r.pc = to; return 6; } // JSR extended
 
     // --- Undefined -----------------------------------------------------------------------------
-    // The indexed and extended rows still take their operand bytes.
-    case 0x61:
-    case 0x62:
-    case 0x65:
-    case 0x6B: indexed(); return 0;
-    case 0x71:
-    case 0x72:
-    case 0x75:
-    case 0x7B: extended(); return 0;
-    default: return 0;
+    // The indexed and extended rows still take their operand bytes, as the table's lengths say.
+    default:
+        if (opcode_info(opcode).length == 2) indexed();
+        else if (opcode_info(opcode).length == 3) extended();
+        return 0;
     }
 }
+// clang-format on
 
 #undef READ_FORMS
 #undef READ16_FORMS
@@ -561,6 +541,7 @@ StepResult cpu_step(Machine& m) {
     int cycles = e.step();
     m.regs = e.r;
     m.ea = e.ea;
+    assert(cycles == opcode_info(e.opcode).cycles);
     if (cycles == 0) return {0, IllegalOpcode{e.opcode, address}};
     return {cycles, std::nullopt};
 }
@@ -583,6 +564,7 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
         do {
             uint16_t address = e.r.pc;
             cycles = e.step();
+            assert(cycles == opcode_info(e.opcode).cycles);
             if (cycles == 0) {
                 m.regs = e.r;
                 m.ea = e.ea;

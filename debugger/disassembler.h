@@ -2,9 +2,9 @@
 // disassembly line, and 16 bytes as a hexadecimal dump line with a character column.
 //
 // What is modelled: the MC6801/MC6803 instruction set (220 defined opcodes; the 36 undefined
-// ones show as "????" and take one byte), with this debugger's own spellings: accumulator
-// letters on 8-bit operations (LDAA, STAB), ASL never LSL, BCC/BCS, direct addresses written
-// "/$xx", indexed offsets unsigned "$xx,X", branch targets as full addresses.
+// ones show as "????" and take one byte), with the mnemonics and modes of the processor's
+// opcode table (core/opcode_table.h) and this debugger's own operand notation: direct
+// addresses written "/$xx", indexed offsets unsigned "$xx,X", branch targets as full addresses.
 // What is left out: where lines start, how many are made, upper-casing for display: the
 // debugger's lists decide that.
 //
@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/machine.h"
+#include "core/opcode_table.h"
 
 #include <cstdint>
 
@@ -23,25 +24,10 @@ constexpr int dump_line_length = 71;
 constexpr int dump_line_bytes = 16;
 constexpr int line_buffer_size = 80; // what callers supply, terminator included
 
-enum class AddressMode : uint8_t {
-    undefined,   // "????", 1 byte, no operand
-    inherent,    // 1 byte, no operand (accumulator forms included)
-    relative,    // 2 bytes, "$%04x" of the branch target
-    indexed,     // 2 bytes, "$%02x,X" of the unsigned offset
-    extended,    // 3 bytes, "$%04x"
-    immediate8,  // 2 bytes, "#$%02x"
-    immediate16, // 3 bytes, "#$%04x"
-    direct,      // 2 bytes, "/$%02x"
-};
-
-struct OpcodeInfo {
-    char mnemonic[5]; // always 4 characters: "LDS ", "LDAA", "????"
-    AddressMode mode;
-    int length; // 1, 2 or 3
-};
-
-// The table entry for one opcode byte.
-const OpcodeInfo& opcode_info(uint8_t opcode);
+// Bytes one line covers: the instruction's length, and 1 for an undefined opcode (the
+// processor itself steps over the operand bytes of the undefined $6x and $7x opcodes, see
+// core/opcode_table.h, but the listing goes on at the next byte).
+int disassembly_length(uint8_t opcode);
 
 // Writes the 30-character line for the instruction at the low 16 bits of `address` into
 // `line` (terminated) and returns address + the instruction's length, not reduced: at the top

@@ -163,7 +163,7 @@ outinl  pulx
 outnum  jsr fp_from_uint16
         jsr fp_to_string
         inx                 ; no sign
-        jmp outstr
+        bra outstr
         else
 ; outnum: print D as an unsigned decimal number without leading zeros.
 ; Takes D. Clobbers A, B, X, t0, t1.

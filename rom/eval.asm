@@ -90,7 +90,7 @@ eval    tsx
         jmp .deep
         pshb                ; the floor, at 0,x below
         jsr term
-.loop   jsr chrgot
+.loop   bsr chrgot
         beq .end            ; end of statement: the usual case, no table scan
         cmpa #'*'
         bcc .scan           ; ) and the signs below * are no operators
@@ -183,7 +183,7 @@ eval    tsx
         ins
         ins
         ins
-        jsr applyn
+        bsr applyn
         jmp .loop
 .lstr   pulx
         tst valtyp
@@ -332,7 +332,7 @@ term    clr valtyp
         endc
 .slow   jsr fp_from_string
         bcc .got
-        jsr skipdot         ; no digit: a lone point is 0 too
+        bsr skipdot         ; no digit: a lone point is 0 too
 .got    stx txtptr
         rts
 .str    jmp strlit
@@ -347,7 +347,7 @@ term    clr valtyp
         ldab #3
         jsr eval
         jsr chknum
-        jsr toint
+        bsr toint
         coma
         comb
         jmp fp_from_int16
@@ -543,7 +543,7 @@ simvar  ldx vartab
         rts
 ; mkvar: create simple variable varnam (value zero) at arytab; arrays move up 7 bytes.
 mkvar   ldd #7
-        jsr getspace
+        bsr getspace
         ldd arytab
         std mvsrc
         addd #7
@@ -605,7 +605,7 @@ array   ldx varnam
         jsr frmnum
         jsr fp_to_int16
         tsta
-        bmi .bs
+        bmi .fc             ; a negative subscript, or one past 32767
         std t0
         pula
         inca
@@ -649,9 +649,10 @@ array   ldx varnam
         bra .elem
 .bs     ldab #err_bs
         jmp error
+.fc     jmp fcerr
 .dd     ldab #err_dd
         jmp error
-.new    jsr mkarr           ; X = the new array
+.new    bsr mkarr           ; X = the new array
         tst dimflg
         beq .elem
         ; DIM: drop the subscripts and the saved bytes
@@ -765,7 +766,7 @@ mkarr   ldx strend
         stx t3
         std t0
         ldd u2
-        jsr umul16
+        bsr umul16
         bcs .om
         std u2
         dec u3

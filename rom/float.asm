@@ -123,11 +123,11 @@ fp_load_arg pshx
         bsr     .swap
         pulx
         pshx
-        jsr     fp_load_fac
+        bsr     fp_load_fac
         bsr     .swap
         pulx
         rts
-.swap   jmp     fpi_swap
+.swap   bra     fpi_swap
         else
         code
 ; fp_load_arg: ARG = packed number at X. Takes X (kept). Clobbers A, B.
@@ -244,7 +244,7 @@ fpi_finish ldaa    fp_fac+1
         oraa    fp_fac+4
         oraa    fp_fac+5
         bne     .byte
-        jmp     fpi_zero
+        bra     fpi_zero
 .byte   ldaa    fp_fac+1
         bne     .bits
         ldd     fp_fac+2
@@ -997,7 +997,7 @@ fp_int  ldaa    fp_fac
         beq     .r
         cmpa    #$A0
         bcc     .r
-        jsr     fpi_trunc
+        bsr     fpi_trunc
         tst     fp_fac_sign
         bpl     fpi_from_w
         tsta
@@ -1083,7 +1083,7 @@ fp_to_int16 ldaa    fp_fac
         beq     .zero
         cmpa    #$90
         bhi     .fc
-        jsr     fpi_trunc
+        bsr     fpi_trunc
         ldd     fpi_w+2
         tst     fp_fac_sign
         bpl     .r
@@ -1272,7 +1272,7 @@ fp_from_string pshx
 .ndot   suba    #'0'
         cmpa    #9
         bls     .digit
-        jmp     .nodig
+        bra     .nodig
 .digit  inx
         ldab    fpi_flag
         orab    #4
@@ -1746,7 +1746,7 @@ fp_tan  des
         des
         tsx
         jsr     fp_store_fac
-        jsr     fp_sin
+        bsr     fp_sin
         des
         des
         des

@@ -52,7 +52,7 @@ f_usr   jsr parnum
         if BASIC8
 f_fre   jsr parnum
         else
-f_fre   jsr parany
+f_fre   bsr parany
         endc
         jsr gc
         ldd fretop
@@ -61,7 +61,7 @@ f_fre   jsr parany
 
         if BASIC8 == 0
 ; POS(x): the cursor's column.
-f_pos   jsr parany
+f_pos   bsr parany
         jsr column
         jmp fp_from_a
         endc

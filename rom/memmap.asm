@@ -115,11 +115,11 @@ gosubsize = 5
 
 ; --- Error numbers (index into errtab) ---------------------------------------------------------
 err_nf  = 0     ; NEXT WITHOUT FOR
-err_sn  = 1     ; SYNTAX ERROR
+err_sn  = 1     ; SYNTAX
 err_rg  = 2     ; RETURN WITHOUT GOSUB
 err_od  = 3     ; OUT OF DATA
 err_fc  = 4     ; ILLEGAL QUANTITY
-err_ov  = 5     ; OVERFLOW ERROR
+err_ov  = 5     ; OVERFLOW
 err_om  = 6     ; OUT OF MEMORY
 err_ul  = 7     ; UNDEFINED LINE
 err_bs  = 8     ; BAD SUBSCRIPT

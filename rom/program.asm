@@ -231,7 +231,7 @@ crunch  ldx #buf
         bne .copy1
         clr inflag
         bra .copy1
-.up     jsr upcase
+.up     bsr upcase
         tsta
         bmi .drop           ; graphic code outside quotes
 .kw     cmpa #'?'
@@ -243,7 +243,7 @@ crunch  ldx #buf
 .try    jsr isalpha         ; keywords start with a letter
         bcs .copy
         psha
-        jsr kwmatch         ; C set: A = token, X past the keyword
+        bsr kwmatch         ; C set: A = token, X past the keyword
         bcs .tok
         pula
         bra .copy
@@ -369,8 +369,9 @@ kwmatch suba #'A'
         rts
         endc
 
-; linget: read a line number at txtptr (the current character, a digit). Returns D and lineno;
-; txtptr on the first character after it. Numbers above 63999 are a syntax error.
+; linget: read a line number at txtptr (the current character, a digit). Spaces between its
+; digits and after it are passed over ("GOTO 1 0" is line 10). Returns D and lineno; txtptr on
+; the first character after them. Numbers above 63999 are a syntax error.
 ; Clobbers A, B, X, t0.
         code
 linget  jsr chrgot          ; X = txtptr, spaces skipped
@@ -398,7 +399,11 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         inx
         bra .dig
 .big    jmp synerr
-.done   stx txtptr
+.done   cmpb #' '-'0'
+        bne .end
+        inx
+        bra .dig
+.end    stx txtptr
         ldd lineno
         rts
 

@@ -59,7 +59,7 @@ cold    ldx #ctlbase        ; probe RAM a page at a time
         asc " BYTES FREE"
         db 13
         db 0
-        jmp ready
+        bra ready
 
 ; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
 warmst  lds #stktop
@@ -72,7 +72,7 @@ warmst  lds #stktop
         if BASIC8 == 0          ; the 8 KB BASIC comes back from the monitor: what it showed
         jsr clrscr              ; stays on the screen
         endc
-        jmp ready
+        bra ready
 
         if BASIC8
 banner  asc "KELVANE 8K BASIC 1.0"
@@ -91,7 +91,7 @@ intro   jmp fcerr
 ; any other is run at once.
         code
 ready   lds #stktop
-        jsr resetrun
+        bsr resetrun
         jsr freshl
         jsr outinl
         asc "READY"
@@ -134,7 +134,7 @@ direct  ldx #$FFFF
         jsr chrget
         beq .e              ; an empty statement: the run loop passes over it
         jsr dostmt
-.e      jmp newstt
+.e      bra newstt
 
 ; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
 ; inside the loops and subroutines a break left. Clobbers X.
@@ -244,7 +244,7 @@ dostmt  tsta
 .let    jsr isalpha
         bcs .sn
         jmp st_let
-.sn     jmp synerr
+.sn     bra synerr
 
 stmtab  dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
         dw st_goto, st_run, st_if, st_restore, st_gosub, st_return, st_rem, st_stop
@@ -330,9 +330,6 @@ error   lds #stktop
         jsr outch
         ldaa 1,x
         jsr outch
-        jsr outinl
-        asc " ERROR"
-        db 0
         else
         tstb
         beq .p
@@ -344,7 +341,10 @@ error   lds #stktop
         bne .s
 .p      jsr outstr
         endc
-        jsr inline
+        jsr outinl          ; every message ends the same way: ?NAME ERROR (IN n)
+        asc " ERROR"
+        db 0
+        bsr inline
         jsr crlf
         jmp ready
 
@@ -368,7 +368,7 @@ errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTENL"
         else
 errtab  asc "NEXT WITHOUT FOR"
         db 0
-        asc "SYNTAX ERROR"
+        asc "SYNTAX"
         db 0
         asc "RETURN WITHOUT GOSUB"
         db 0
@@ -376,7 +376,7 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "ILLEGAL QUANTITY"
         db 0
-        asc "OVERFLOW ERROR"
+        asc "OVERFLOW"
         db 0
         asc "OUT OF MEMORY"
         db 0
@@ -402,7 +402,7 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         asc "UNDEFINED FUNCTION"
         db 0
-        asc "TAPE CHECK ERROR"
+        asc "TAPE CHECK"
         db 0
         asc "END OF TAPE"
         db 0
@@ -442,12 +442,15 @@ breakin ldx #0
         bra break_list
         else
 ; breakin: Esc while INPUT waits: CONT asks again.
-breakin bsr savecont
+breakin bsr inpcont
+        bra break_list
+; inpcont: CONT is to start the statement (an INPUT) over.
+inpcont bsr savecont
         ldx stmptr
         stx oldtxt
         ldaa #1
         staa contmd
-        bra break_list
+        rts
         endc
         if BASIC8 == 0          ; the monitor owns SWI in the 8 KB configuration
 swi_break = *
@@ -534,7 +537,7 @@ st_run     jsr clearv
         jsr chrgot
         beq .first
         jsr linget
-        jsr golin
+        bsr golin
         bra .go
 .first  ldx txttab
         dex
@@ -918,7 +921,7 @@ st_def     ldx curlin
         beq .id
         ldaa #tok_fn
         jsr synchr
-        jsr fnname
+        bsr fnname
         ldaa #1
         staa crflag
         jsr simvar
@@ -1034,11 +1037,11 @@ st_print   beq .nl
         stab t0
         jsr column
         cmpa t0
-        bcc .next
+        bcc .tsn
         jsr outspc
         jsr column
 .tl     cmpa t0
-        bcc .next
+        bcc .tsn
         jsr outspc
         inca
         bra .tl
@@ -1046,11 +1049,14 @@ st_print   beq .nl
         jsr getbyte
         jsr chkclos
         tstb
-        beq .next
+        beq .tsn
 .sl     jsr outspc
         decb
         bne .sl
-        jmp .next
+.tsn    jsr chrgot          ; like ; and , a TAB( or SPC( at the end keeps the line going
+        beq .r1
+        jmp .item
+.r1     rts
 
         if BASIC8 == 0
 .key    psha
@@ -1091,38 +1097,46 @@ inpagn  jsr chrgot
         cmpa #'"'
         bne .np
         jsr strlit
+        ldaa #';'           ; (a wrong separator stops before anything is shown)
+        jsr synchr
         ldx strdsc
         jsr freetmp
-        jsr outdsc
-        ldaa #';'
-        jsr synchr
+        bsr outdsc
 .np     jsr outinl
         asc "? "
         db 0
         clr rdflag
         bsr inline2
-        if BASIC8               ; values left over are ignored without a word
-        jmp getvals
-        else
-        jsr getvals
+        bsr getvals
         ldx savtxt
-        ldaa 0,x            ; what is left of the answer
-        beq .r
-        cmpa #':'
+        tst 0,x             ; what is left of the answer ("5,6" or "5:6" for one value)
         beq .r
         jsr outinl
+        if BASIC8
+        asc "?EXTRA"
+        else
         asc "?EXTRA IGNORED"
+        endc
         db 13
         db 0
 .r      rts
-        endc
-; inline2: read an answer line; the answer is read from savtxt.
+; inline2: read an answer line; the answer is read from savtxt. Return alone stops the
+; program there, as END would (CONT asks again; the 8 KB BASIC cannot go on, as after a break).
 inline2 jsr getline
         bcc .ok
         jmp breakin
 .ok     ldx #buf
         stx savtxt
+        tst 0,x
+        beq .stop
         rts
+        if BASIC8
+.stop   ldx #0
+        stx oldtxt
+        else
+.stop   jsr inpcont
+        endc
+        jmp ready
 ; redo: a bad number was typed.
 redo    ldx inpsp
         txs
@@ -1136,7 +1150,7 @@ redo    ldx inpsp
         db 0
         ldx inpst
         stx txtptr
-        jmp inpagn
+        bra inpagn
 
 ; READ v[, v...]: the next values from the DATA statements.
         code
@@ -1177,7 +1191,7 @@ getvals clr itemct          ; items taken
         jsr outinl          ; more values wanted
         asc "?? "
         db 0
-        jsr inline2
+        bsr inline2
         ldx savtxt
         stx txtptr
         jsr chrgot

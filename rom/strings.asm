@@ -325,9 +325,9 @@ concat  stx u0
         stx mvsrc
         jsr movedn
         ldx u1
-        jsr frtmp2
+        bsr frtmp2
         ldx u0
-        jsr frtmp2
+        bsr frtmp2
         ldab u2
         ldx u3
         jmp mktemp
@@ -394,7 +394,7 @@ strasg  stx u0
         ldd u3
         std 1,x
         ldx u1
-        jmp frtmp2
+        bra frtmp2
 .share  ldx u1
         ldaa 0,x
         ldx 1,x

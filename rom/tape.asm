@@ -163,7 +163,7 @@ st_cload jsr tpgetnm
         stx tpfptr          ; the name found, in the monitor's RAM
         tsta
         bpl .take
-        jmp .other
+        bra .other
         else
 .seek   clr t2              ; zeros in a row (counted to 8 and more)
         ldx #0
@@ -203,7 +203,7 @@ st_cload jsr tpgetnm
         bsr tpin            ; a program's length starts below $80; other kinds of recording
         staa tptype         ; (the monitor's memory dumps, $CD) start with their type
         bpl .prog
-        jmp .other
+        bra .other
 .prog   ldx #tpname         ; the one asked for?
         tst 0,x
         beq .take
@@ -245,7 +245,7 @@ st_cload jsr tpgetnm
         ldx tpfptr
         jsr outstr
         jsr crlf
-        jmp .seek           ; the monitor's search passes over its data
+        bra .seek           ; the monitor's search passes over its data
         else
         jsr outinl          ; not a program: say so and pass over it
         asc "SKIPPING "
@@ -283,7 +283,7 @@ st_cload jsr tpgetnm
         clra
         std tpsum
         stab t0
-        jsr tpin
+        bsr tpin
         staa t0+1
         ldd t0
         subd #2

@@ -1,11 +1,16 @@
 // The processor's speed on an everyday instruction mix (mix_body.inc) through the real memory
-// map: emulated instructions per second and emulated MHz, with the code in RAM and in ROM.
+// map: emulated MHz (printed as the label, plain) and instructions per second, with the code in
+// RAM and in ROM, and the bare switch-dispatch loop of bare_loop.h on the same mix as the
+// reference row.
 //
 //   build/bin/kelvane_bench
+#include "bare_loop.h"
 #include "core/cpu.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -36,8 +41,15 @@ struct Bench {
     }
 };
 
-void report(benchmark::State& state, double cycles, double instructions) {
-    state.counters["emulated_MHz"] = benchmark::Counter(cycles / 1e6, benchmark::Counter::kIsRate);
+using Clock = std::chrono::steady_clock;
+
+// The emulated clock the host kept up, in plain MHz, as the benchmark's label; instructions per
+// second as a counter.
+void report(benchmark::State& state, double cycles, double instructions, Clock::time_point start) {
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    char label[64];
+    std::snprintf(label, sizeof label, "%.0f MHz", seconds > 0 ? cycles / seconds / 1e6 : 0.0);
+    state.SetLabel(label);
     state.counters["instructions/s"] =
         benchmark::Counter(instructions, benchmark::Counter::kIsRate);
 }
@@ -46,13 +58,14 @@ void report(benchmark::State& state, double cycles, double instructions) {
 void run_slice_mix(benchmark::State& state, bool from_rom) {
     Bench b(from_rom);
     uint64_t start = b.m->cycle_count;
+    Clock::time_point started = Clock::now();
     for (auto _ : state) {
         run_slice(*b.m, max_tick_budget, false);
         benchmark::DoNotOptimize(b.m->regs);
     }
     if (b.m->last_illegal_opcode) state.SkipWithError("the mix met an undefined opcode");
     auto cycles = static_cast<double>(b.m->cycle_count - start);
-    report(state, cycles, cycles * b.instructions_per_cycle);
+    report(state, cycles, cycles * b.instructions_per_cycle, started);
 }
 
 void BM_RunSliceMixFromRam(benchmark::State& state) {
@@ -68,13 +81,52 @@ BENCHMARK(BM_RunSliceMixFromRom)->Unit(benchmark::kMillisecond);
 void BM_CpuStepMixFromRam(benchmark::State& state) {
     Bench b(false);
     long cycles = 0, instructions = 0;
+    Clock::time_point started = Clock::now();
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) cycles += cpu_step(*b.m).cycles;
         instructions += 1000;
     }
-    report(state, static_cast<double>(cycles), static_cast<double>(instructions));
+    report(state, static_cast<double>(cycles), static_cast<double>(instructions), started);
 }
 BENCHMARK(BM_CpuStepMixFromRam);
+
+// The reference: the same mix in the bare loop over flat memory, the same budget per call. It
+// first runs beside the real core for a while and must end in the same registers.
+void BM_BareLoopMixReference(benchmark::State& state) {
+    Bench b(false);
+    auto bare = std::make_unique<BareCpu>();
+    std::memcpy(bare->mem + 0x1000, bench_mix, sizeof bench_mix);
+    bare->pc = 0x1000;
+    bare->cc = 0xD0;
+    {
+        // Check: both from the start of the mix, the same number of cycles.
+        Bench check(false);
+        check.m->regs = Registers{};
+        check.m->regs.pc = 0x1000;
+        check.m->regs.cc = 0xD0;
+        std::memset(check.m->ram, 0, 0x8000);
+        std::memcpy(check.m->ram + 0x1000, bench_mix, sizeof bench_mix);
+        long spent = 0;
+        while (spent < 5'000'000) spent += cpu_step(*check.m).cycles;
+        long bare_spent = 0;
+        while (bare_spent < spent && !bare->stopped) bare_spent += bare_run(*bare, 1);
+        const Registers& r = check.m->regs;
+        if (bare->stopped || bare_spent != spent || r.a != bare->a || r.b != bare->b ||
+            r.x != bare->x || r.s != bare->s || r.pc != bare->pc || r.cc != bare->cc) {
+            state.SkipWithError("the bare loop does not run the mix as the core does");
+            return;
+        }
+    }
+    double cycles = 0;
+    Clock::time_point started = Clock::now();
+    for (auto _ : state) {
+        cycles += static_cast<double>(bare_run(*bare, max_tick_budget));
+        benchmark::DoNotOptimize(bare->pc);
+    }
+    if (bare->stopped) state.SkipWithError("the bare loop met an opcode outside the mix");
+    report(state, cycles, cycles * b.instructions_per_cycle, started);
+}
+BENCHMARK(BM_BareLoopMixReference)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -54,7 +54,7 @@ freshl  tst ttycol
 ; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
 clrscr  psha
         ldaa #$0C
-        jsr outch
+        bsr outch
         pula
         rts
 
@@ -78,7 +78,7 @@ getkey  jmp mon_getkey
 ; rubout: erase the character before the cursor (back, space, back). Keeps B. Clobbers A.
 rubout  clr wrapped
         ldaa #$08
-        jsr outch
+        bsr outch
         ldaa #' '
         jsr mon_putc
         ldaa #$08

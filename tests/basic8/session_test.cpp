@@ -107,8 +107,8 @@ TEST(Basic8Session, InputIsAnsweredAtTheKeyboard) {
     EXPECT_EQ(rig.command("RUN"), "NAME? ");
     EXPECT_EQ(rig.command("BOB"), "?? "); // one value of two: it asks for the other
     EXPECT_EQ(rig.command("2"), "? ");
-    EXPECT_EQ(rig.command("X"), "?REDO\n? ");            // not a number
-    EXPECT_EQ(rig.command("3,4"), "HI BOB 5 \nREADY\n"); // the value left over is ignored
+    EXPECT_EQ(rig.command("X"), "?REDO\n? ");                    // not a number
+    EXPECT_EQ(rig.command("3,4"), "?EXTRA\nHI BOB 5 \nREADY\n"); // the value left over
 }
 
 // Each keyword left out of the 8 KB BASIC is still read and listed as typed, and says it is not

@@ -67,7 +67,7 @@ struct Crossing : testing::Test {
 struct Config {
     std::string options, enter, no_room;
 };
-const Config basic14{"--basic 14", "", "?OUT OF MEMORY"};
+const Config basic14{"--basic 14", "", "?OUT OF MEMORY ERROR"};
 const Config basic8{"--basic 8", "B\n", "?OM ERROR"};
 struct Way {
     Config saver, loader;

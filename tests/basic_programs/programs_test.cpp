@@ -93,7 +93,8 @@ const ProgramCase cases[] = {
 100 FOR J=1 TO 2:PRINT I*10+J;:NEXT J:PRINT:RETURN
 )BAS",
      "",
-     {" 11  12", " 21  22", " 31  32", "OUT 4", "I 3", " 5  1  6  1", "?NEXT WITHOUT FOR IN 60"}},
+     {" 11  12", " 21  22", " 31  32", "OUT 4", "I 3", " 5  1  6  1",
+      "?NEXT WITHOUT FOR ERROR IN 60"}},
 
     {"dialect_traps",
      R"BAS(
@@ -132,7 +133,8 @@ const ProgramCase cases[] = {
 )BAS",
      "",
      {"KELV/ANE /COMP/UTER/", "||KELVANE COMPUTER||", "RETUPMOC ENAVLEK", " 90 * 3.5|-.25| 12 -100",
-      " 2  1.5  0  0 -3", "SHORTER IS LESS", "[ 12]HE|O 1", "ELLO", "?ILLEGAL QUANTITY IN 90"}},
+      " 2  1.5  0  0 -3", "SHORTER IS LESS", "[ 12]HE|O 1", "ELLO",
+      "?ILLEGAL QUANTITY ERROR IN 90"}},
 
     {"input_answered_by_typing",
      R"BAS(
@@ -156,7 +158,7 @@ const ProgramCase cases[] = {
 30 INPUT "EMPTY";E$:PRINT LEN(E$)
 )BAS",
      "11\n22\n  SPACED\n\n",
-     {"? 11", "? 22", " 33", "PROMPT: ?   SPACED", "[SPACED]", "EMPTY?", " 0"}},
+     {"? 11", "? 22", " 33", "PROMPT: ?   SPACED", "[SPACED]", "EMPTY?"}}, // Return alone stops
 
     {"sieve_of_primes",
      R"BAS(
@@ -256,7 +258,7 @@ const ProgramCase cases[] = {
 80 X$="":FOR I=1 TO 300:X$=X$+"A":NEXT
 )BAS",
      "",
-     {"?STRING TOO LONG IN 80"}},
+     {"?STRING TOO LONG ERROR IN 80"}},
 
     {"calendar_of_a_leap_february",
      R"BAS(

@@ -148,7 +148,7 @@ TEST(Sessions, StopAndEndCanBeContinued) {
         << b.dump();
     // Editing the program forgets where it stopped and clears the variables.
     ASSERT_TRUE(b.type("CLS\nRUN\n15 REM EDITED\nCONT\nPRINT A\n"));
-    EXPECT_EQ(b.lines_after("CONT"), (Lines{"?CAN'T CONTINUE"})) << b.dump();
+    EXPECT_EQ(b.lines_after("CONT"), (Lines{"?CAN'T CONTINUE ERROR"})) << b.dump();
     EXPECT_EQ(b.lines_after("PRINT A"), (Lines{" 0"})) << b.dump();
 }
 
@@ -177,12 +177,12 @@ TEST(Sessions, ALineReplacedWhenMemoryIsShortLeavesTheRestIntact) {
     int last = 0;
     for (int n = 10; n < 63000; n += 10) {
         ASSERT_TRUE(b.type(std::to_string(n) + filler + "\n"));
-        if (b.lines_after(std::to_string(n) + filler) == Lines{"?OUT OF MEMORY"}) break;
+        if (b.lines_after(std::to_string(n) + filler) == Lines{"?OUT OF MEMORY ERROR"}) break;
         last = n;
     }
     ASSERT_GT(last, 100) << b.dump();
     ASSERT_TRUE(b.type("CLS\n10 REM " + std::string(110, 'Y') + "\n"));
-    EXPECT_TRUE(b.shows("?OUT OF MEMORY")) << b.dump();
+    EXPECT_TRUE(b.shows("?OUT OF MEMORY ERROR")) << b.dump();
     ASSERT_TRUE(b.type("CLS\nLIST -50\n"));
     Lines listed = b.lines_after("LIST -50");
     if (!listed.empty() && listed[0] == "10" + filler) listed.erase(listed.begin());
@@ -245,7 +245,7 @@ TEST_F(TapeSession, ProgramsSavedOnATapeFileLoadIntoAnotherMachine) {
         << b.dump();
     // The tape now stands past both: a name searched for is not found, the machine says so.
     ASSERT_TRUE(b.type("CLS\nCLOAD \"FIRST\"\n"));
-    EXPECT_EQ(b.lines_after("CLOAD \"FIRST\""), (Lines{"?END OF TAPE"})) << b.dump();
+    EXPECT_EQ(b.lines_after("CLOAD \"FIRST\""), (Lines{"?END OF TAPE ERROR"})) << b.dump();
     // Rewound, CLOAD alone takes the first recording.
     tape_set_position(b.s.tape, 0);
     ASSERT_TRUE(b.type("CLS\nCLOAD\nLIST\nRUN\n"));
@@ -279,7 +279,7 @@ TEST_F(TapeSession, NoWrongOrHalfLoads) {
     BasicSession small(0);
     ASSERT_TRUE(small.mount_tape(tape));
     ASSERT_TRUE(small.type("10 PRINT \"MINE\"\nCLOAD \"HUGE\"\n"));
-    EXPECT_TRUE(small.shows("?OUT OF MEMORY")) << small.dump();
+    EXPECT_TRUE(small.shows("?OUT OF MEMORY ERROR")) << small.dump();
     ASSERT_TRUE(small.type("CLS\nLIST\n"));
     EXPECT_EQ(small.lines_after("LIST"), (Lines{"10 PRINT \"MINE\""})) << small.dump();
 }

@@ -2,6 +2,8 @@
 // condition codes, the stack, and memory traffic as the devices see it.
 #include "rig.h"
 
+#include "core/opcode_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +84,20 @@ const char* const length_rows[16] = {
     /* E */ "2  2  2  2  2  2  2  2  2  2  2  2  2  2  2  2",
     /* F */ "3  3  3  3  3  3  3  3  3  3  3  3  3  3  3  3",
 };
+
+// The opcode table the processor checks itself against and the debugger lists from agrees
+// with the data sheet's grids above, cycles and lengths, the undefined opcodes included.
+TEST(Opcodes, TheOpcodeTableIsTheDataSheets) {
+    const std::vector<int> cycles = grid(cycle_rows);
+    const std::vector<int> lengths = grid(length_rows);
+    for (int op = 0; op < 256; ++op) {
+        SCOPED_TRACE(testing::Message() << "opcode $" << rig::hex2(op));
+        const OpcodeInfo& info = opcode_info(static_cast<uint8_t>(op));
+        EXPECT_EQ(info.cycles, cycles[op]);
+        EXPECT_EQ(info.length, lengths[op]);
+        EXPECT_EQ(info.mode == AddressMode::undefined, cycles[op] == 0);
+    }
+}
 
 TEST(Opcodes, CyclesAndLengthsMatchTheDataSheet) {
     const std::vector<int> cycles = grid(cycle_rows);

@@ -180,7 +180,11 @@ TEST(Disassembler, EveryOpcodeMatchesTheInstructionTables) {
         operand.resize(9, ' ');
         EXPECT_EQ(line.substr(21), operand);
 
-        EXPECT_EQ(opcode_info(static_cast<uint8_t>(op)).length, length);
+        EXPECT_EQ(disassembly_length(static_cast<uint8_t>(op)), length);
+        // The listing's mnemonics and modes are the processor's opcode table's.
+        const OpcodeInfo& info = opcode_info(static_cast<uint8_t>(op));
+        EXPECT_EQ(std::string(info.mnemonic, 4), field);
+        EXPECT_EQ(info.mode == AddressMode::undefined, e.mode == '-');
     }
     EXPECT_EQ(undefined, 36);
 }

@@ -123,7 +123,7 @@ TEST(BasicProgramStore, AReplacementThatDoesNotFitChangesNothing) {
     ASSERT_TRUE(r.enter("CLS:PRINT FRE(0)"));
     ASSERT_EQ(r.line(0), " 53") << r.dump();
     ASSERT_TRUE(r.enter("CLS\n10 REM " + std::string(110, 'Y')));
-    EXPECT_EQ(r.line(3), "?OUT OF MEMORY") << r.dump();
+    EXPECT_EQ(r.line(3), "?OUT OF MEMORY ERROR") << r.dump();
     ASSERT_TRUE(r.enter("CLS:LIST -30:PRINT FRE(0)"));
     EXPECT_EQ(r.text(), "10 REM " + xs + "\n20 REM " + xs + "\n30 REM " + xs + "\n 53\nREADY\n")
         << r.dump();

@@ -7,8 +7,9 @@
 //   program lines
 //   --- output
 //   the screen lines RUN must show, up to the next READY (trailing blank lines ignored)
-// Each case is typed into a fresh machine, the screen is cleared, RUN is typed, and the lines
-// between RUN and the next READY are compared.
+// and, before the output, an optional part "--- typed": the answers typed after RUN, one a
+// line. Each case is typed into a fresh machine, the screen is cleared, RUN and the answers
+// are typed, and the lines between RUN and the next READY are compared.
 #include "basic_rig.h"
 #include "tests/support/fixture_cases.h"
 
@@ -25,9 +26,12 @@ std::vector<FixtureCase> load_cases() {
 }
 
 // The output lines of RUN: from the line after "RUN" to the line before "READY".
-std::vector<std::string> run_output(BasicRig& r, const std::string& program) {
+std::vector<std::string> run_output(BasicRig& r, const std::string& program,
+                                    const std::vector<std::string>& typed) {
     std::vector<std::string> out;
-    if (!r.run_to_key() || !r.enter(program) || !r.enter("CLS") || !r.enter("RUN")) {
+    bool ok = r.run_to_key() && r.enter(program) && r.enter("CLS") && r.enter("RUN");
+    for (const auto& answer : typed) ok = ok && r.type(answer + "\n");
+    if (!ok) {
         out.push_back("<machine did not come back to the prompt>");
         return out;
     }
@@ -52,7 +56,9 @@ class Programs : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(Programs, PrintWhatTheyShould) {
     BasicRig r;
-    EXPECT_EQ(run_output(r, GetParam().text("")), GetParam().part("output")) << r.dump();
+    EXPECT_EQ(run_output(r, GetParam().text(""), GetParam().part("typed")),
+              GetParam().part("output"))
+        << r.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Basic, Programs, testing::ValuesIn(load_cases()),

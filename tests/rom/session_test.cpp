@@ -38,7 +38,7 @@ TEST(BasicRun, EscBreaksAndContGoesOn) {
     EXPECT_EQ(r.line(0), "BREAK IN 10") << r.dump();
     // After an error, or a NEW, there is nothing to continue.
     ASSERT_TRUE(r.enter("CLS:NEW\nCONT"));
-    EXPECT_EQ(r.line(2), "?CAN'T CONTINUE") << r.dump();
+    EXPECT_EQ(r.line(2), "?CAN'T CONTINUE ERROR") << r.dump();
 }
 
 // A break keeps the FOR and GOSUB frames: CONT goes on inside the loop or the subroutine,
@@ -129,13 +129,19 @@ TEST(BasicInput, TypedAnswers) {
 }
 
 // An empty answer or field is 0 for a number (and "" for a string).
-TEST(BasicInput, EmptyAnswersAreZero) {
+// Return alone at INPUT stops the program as END would, the variable kept; CONT asks again.
+// An empty item among others reads as 0.
+TEST(BasicInput, AnEmptyAnswerStopsTheProgramAndContAsksAgain) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 A=5:INPUT A:PRINT A\n20 INPUT B,C:PRINT B;C"));
     ASSERT_TRUE(r.enter("CLS:RUN"));
     ASSERT_TRUE(r.enter(""));
+    ASSERT_TRUE(r.enter("PRINT A"));
+    ASSERT_TRUE(r.enter("CONT"));
+    ASSERT_TRUE(r.enter("7"));
     ASSERT_TRUE(r.enter(",2"));
-    EXPECT_EQ(r.text(), "?\n 0\n? ,2\n 0  2\nREADY\n") << r.dump();
+    EXPECT_EQ(r.text(), "?\nREADY\nPRINT A\n 5\nREADY\nCONT\n? 7\n 7\n? ,2\n 0  2\nREADY\n")
+        << r.dump();
 }
 
 TEST(BasicInput, RedoAsksWithThePromptAgain) {
@@ -199,7 +205,7 @@ TEST(BasicRun, RunFromALineClearsTheVariables) {
     ASSERT_TRUE(r.enter("10 A=1:PRINT \"TEN\"\n20 PRINT \"TWENTY\";A\nA=5\nCLS:RUN 20"));
     EXPECT_EQ(r.line(0), "TWENTY 0") << r.dump();
     ASSERT_TRUE(r.enter("CLS:RUN 30"));
-    EXPECT_EQ(r.line(0), "?UNDEFINED LINE") << r.dump();
+    EXPECT_EQ(r.line(0), "?UNDEFINED LINE ERROR") << r.dump();
 }
 
 // A machine-code routine that ends with SWI stops the program as a break would, and the

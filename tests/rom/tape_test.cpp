@@ -40,10 +40,10 @@ TEST(BasicTape, NamesLongerThanTheTapeHoldsAreRefused) {
     BasicRig r;
     r.blank_tape();
     ASSERT_TRUE(r.enter("10 PRINT \"ONE\"\nCLS:CSAVE \"PROGRAM1\""));
-    EXPECT_EQ(r.line(0), "?NAME TOO LONG") << r.dump();
+    EXPECT_EQ(r.line(0), "?NAME TOO LONG ERROR") << r.dump();
     EXPECT_EQ(r.tape.length, 0u);
     ASSERT_TRUE(r.enter("CLS:CLOAD \"PROG 2X\""));
-    EXPECT_EQ(r.line(0), "?NAME TOO LONG") << r.dump();
+    EXPECT_EQ(r.line(0), "?NAME TOO LONG ERROR") << r.dump();
 }
 
 TEST(BasicTape, SavedRewoundAndLoadedIsIdentical) {
@@ -75,7 +75,7 @@ TEST(BasicTape, EndOfTapeAndBadCheckAreReported) {
     tape_set_position(r.tape, 0);
     ASSERT_TRUE(r.enter("CLS:CLOAD \"B\""));
     EXPECT_EQ(r.line(0), "SKIPPING A") << r.dump();
-    EXPECT_EQ(r.line(1), "?END OF TAPE");
+    EXPECT_EQ(r.line(1), "?END OF TAPE ERROR");
     EXPECT_TRUE(r.shows("10 PRINT") == false);
     // A damaged byte: the check fails, and the program in memory is kept as it was.
     r.tape.data[52] ^= 0x40;
@@ -135,7 +135,7 @@ TEST(BasicTape, MonitorDumpsArePassedOver) {
     ASSERT_TRUE(r.enter("CLS:CLOAD \"DUMP\""));
     EXPECT_EQ(r.line(0), "SKIPPING DUMP (NOT BASIC)") << r.dump();
     EXPECT_EQ(r.line(1), "SKIPPING PROG");
-    EXPECT_EQ(r.line(2), "?END OF TAPE");
+    EXPECT_EQ(r.line(2), "?END OF TAPE ERROR");
 }
 
 // A program too large to be loaded beside the one in memory is loaded in its place.
@@ -170,7 +170,7 @@ TEST(BasicTape, AProgramTooLargeForTheMachineIsRefused) {
     tape_set_position(r.tape, 0);
     ASSERT_TRUE(r.enter("10 PRINT \"MINE\"\nCLS:CLOAD \"HUGE\""));
     EXPECT_EQ(r.line(0), "FOUND HUGE") << r.dump();
-    EXPECT_EQ(r.line(1), "?OUT OF MEMORY");
+    EXPECT_EQ(r.line(1), "?OUT OF MEMORY ERROR");
     ASSERT_TRUE(r.enter("CLS:LIST"));
     EXPECT_EQ(r.text(), "10 PRINT \"MINE\"\nREADY\n") << r.dump();
 }
