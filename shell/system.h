@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+struct ReplayRecorder; // shell/replay.h
+
 struct SystemHost {
     void* context = nullptr;
     void (*present_frame)(void* context) = nullptr;
@@ -67,7 +69,8 @@ struct System {
     SystemRoms roms;
     std::string program_folder; // ends with "/"
     bool paused = false;
-    bool debugger_open = false; // the debugger owns the pause while it is open
+    bool debugger_open = false;         // the debugger owns the pause while it is open
+    ReplayRecorder* recorder = nullptr; // set while the inputs are being recorded
     SystemHost host;
 };
 
@@ -109,6 +112,13 @@ inline int system_tick_cycles(const Settings& settings) {
 // A key-down from the host: the Windows virtual-key code and the modifier state (1 Shift,
 // 2 right Ctrl, 4 left Ctrl).
 void system_press_key(System& s, int virtual_key, int modifier_state);
+
+// A key-up from the host: no effect on the machine, only recorded in a replay.
+void system_release_key(System& s, int virtual_key);
+
+// The keyboard simulation's share of a tick (keyboard_simulation_tick, each feed recorded
+// when a replay is being recorded); true when the tick should also run its slice.
+bool system_keyboard_tick(System& s);
 
 // Copies the mounted tape's folder and name into the settings (before settings_write).
 void system_store_tape_in_settings(System& s);

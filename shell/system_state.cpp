@@ -182,7 +182,7 @@ uint64_t state_machine_digest(std::span<const uint8_t> bytes) {
     StateFile f = state_file_parse(bytes);
     if (f.error != StateFileError::none) return 0;
     uint64_t h = state_hash64({});
-    for (const char* tag : {"CONF", "MACH", "TERM", "KSIM"}) {
+    for (const char* tag : {"CONF", "MACH", "TERM"}) {
         const StateSection* s = state_find_section(f, tag);
         if (!s) return 0;
         auto payload = s->payload;

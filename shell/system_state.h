@@ -55,9 +55,10 @@ RomIdentities system_rom_identities(const System& s);
 // offset in its payload, for tests and the debugger.
 std::string state_difference(std::span<const uint8_t> a, std::span<const uint8_t> b);
 
-// A digest of what the machine will do next: the machine, the terminal, the typing and the
-// tape's length, position and contents, but not the tape's path or the configuration fields
-// that do not change the run (the clock). Used by replays to check each recorded point.
+// A digest of the machine: processor, memory, terminal, configuration (the clock aside, it
+// only sets the pace) and the tape's length, position and contents, but not the tape's path
+// nor the keyboard simulation's text (a replay carries the typed characters in its events).
+// Used by replays to check each recorded point.
 uint64_t state_machine_digest(std::span<const uint8_t> state_bytes);
 
 // Files. Writing goes through a temporary file renamed over the target; reading refuses
