@@ -15,7 +15,7 @@
 // "ROMS" payload: four records, 14 bytes each, for the 14 KB BASIC, the 8 KB BASIC, the
 // monitor and the character generator, in that order:
 //   u8 present (0: no image), u8 origin (0 built-in firmware, 1 a user's dump),
-//   u32 size, u64 FNV-1a hash of the bytes
+//   u32 size, u64 state_hash64 of the bytes
 // A state is restored only when every image its configuration maps, and the character
 // generator, is available with the same hash.
 //

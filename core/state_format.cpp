@@ -6,17 +6,26 @@
 
 namespace {
 
-struct CrcTable {
-    uint32_t entries[256];
-    constexpr CrcTable() : entries() {
+// Eight tables, for eight bytes a step ("slicing by 8").
+struct CrcTables {
+    uint32_t t[8][256];
+    constexpr CrcTables() : t() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k) t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
     }
 };
-constexpr CrcTable crc_table;
+constexpr CrcTables crc_tables;
+
+uint64_t load_le64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
 
 void put_u16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = uint8_t(v);
@@ -34,16 +43,33 @@ uint32_t get_u32(std::span<const uint8_t> b, size_t at) {
 } // namespace
 
 uint32_t state_crc32(std::span<const uint8_t> bytes) {
+    const auto& t = crc_tables.t;
     uint32_t c = 0xFFFFFFFFu;
-    for (uint8_t b : bytes) c = crc_table.entries[(c ^ b) & 0xFF] ^ (c >> 8);
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        uint32_t lo = c ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                           uint32_t(p[3]) << 24);
+        c = t[7][lo & 0xFF] ^ t[6][lo >> 8 & 0xFF] ^ t[5][lo >> 16 & 0xFF] ^ t[4][lo >> 24] ^
+            t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; n > 0; --n, ++p) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
 uint64_t state_hash64(std::span<const uint8_t> bytes, uint64_t seed) {
+    constexpr uint64_t prime = 0x100000001b3ULL;
     uint64_t h = seed;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001b3ULL;
+    const uint8_t* p = bytes.data();
+    size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        h ^= load_le64(p);
+        h *= prime;
+        h ^= h >> 29;
+    }
+    for (; n > 0; --n, ++p) {
+        h ^= *p;
+        h *= prime;
     }
     return h;
 }

@@ -40,7 +40,9 @@ constexpr size_t state_checksum_bytes = 4;
 // CRC-32 as zlib computes it.
 uint32_t state_crc32(std::span<const uint8_t> bytes);
 
-// FNV-1a, 64 bits: the identity hash of ROM images and tape contents.
+// The identity hash of ROM images and tape contents: FNV-1a's step (xor, multiply by the
+// 64-bit FNV prime) over the bytes taken as little-endian 64-bit words, each step followed by
+// h ^= h >> 29; the last bytes that make no whole word are taken one at a time.
 uint64_t state_hash64(std::span<const uint8_t> bytes, uint64_t seed = 0xcbf29ce484222325ULL);
 
 // Appends little-endian fields to a byte vector.

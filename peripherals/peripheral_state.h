@@ -5,7 +5,7 @@
 // "TAPE" payload, little-endian: what was mounted, by identity, and where it stood. The
 // tape's bytes are not stored: a state does not change the tape file, and the position is
 // restored only onto the same tape.
-//   u8 mounted (0/1), u64 length, u64 position (0..length + 1), u64 FNV-1a hash of the
+//   u8 mounted (0/1), u64 length, u64 position (0..length + 1), u64 state_hash64 of the
 //   length bytes, u32 n + n bytes: the image's path (at most 4,096 bytes)
 //
 // "KSIM" payload: the keyboard simulation's typing in progress.

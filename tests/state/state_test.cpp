@@ -44,6 +44,15 @@ std::vector<size_t> section_boundaries(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+TEST(StateFormat, TheChecksumIsTheStandardCrc32) {
+    auto crc = [](std::string_view text) {
+        return state_crc32({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    };
+    EXPECT_EQ(crc(""), 0u);
+    EXPECT_EQ(crc("123456789"), 0xCBF43926u);
+    EXPECT_EQ(crc("123456789abcdefghij"), 0x4C6BA4E5u);
+}
+
 TEST(StateFormat, SaveLoadSaveGivesTheSameBytesAndTheSamePicture) {
     BasicSession a;
     start_program(a);
