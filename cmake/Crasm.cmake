@@ -1,17 +1,18 @@
 # kelvane_assemble(NAME <name> SOURCE <file.asm> BASE <addr> SIZE <bytes>
-#                  [CPP_SYMBOL <symbol>] [WORDS ADDR=VALUE ...] [DEPENDS files...]
+#                  [CPP_SYMBOL <symbol>] [SYMBOLS <symbol>] [WORDS ADDR=VALUE ...] [DEPENDS files...]
 #                  [WORKING_DIRECTORY <dir>])
 #
 # Assembles a 6803 source with crasm at build time through romgen, which fails the build on
 # assembler errors, on code outside the image and on a word check that does not hold. Outputs
 # land in ${CMAKE_CURRENT_BINARY_DIR}: <name>.bin, <name>.lst (listing and symbol table) and,
 # with CPP_SYMBOL, <name>.cpp to compile into a library. Sets <name>_BIN, <name>_LST and
-# <name>_CPP in the caller's scope. Includes are found from WORKING_DIRECTORY, by default the
+# <name>_CPP in the caller's scope. With SYMBOLS, <name>_symbols.cpp holds the listing's code and
+# data labels as a BuiltinSymbol array (see debugger/symbols.h), named in <name>_SYMBOLS_CPP. Includes are found from WORKING_DIRECTORY, by default the
 # source's own folder.
 find_program(CRASM_EXECUTABLE crasm REQUIRED)
 
 function(kelvane_assemble)
-    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL;WORKING_DIRECTORY" "WORDS;DEPENDS"
+    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL;SYMBOLS;WORKING_DIRECTORY" "WORDS;DEPENDS"
                           ${ARGN})
     set(dir ${CMAKE_CURRENT_BINARY_DIR})
     get_filename_component(src ${A_SOURCE} ABSOLUTE)
@@ -30,6 +31,10 @@ function(kelvane_assemble)
         list(APPEND args --cpp ${A_CPP_SYMBOL})
         list(APPEND outputs ${dir}/${A_NAME}.cpp)
     endif()
+    if(A_SYMBOLS)
+        list(APPEND args --symbols ${A_SYMBOLS})
+        list(APPEND outputs ${dir}/${A_NAME}_symbols.cpp)
+    endif()
     # Every .asm beside the source may be included by it.
     file(GLOB siblings CONFIGURE_DEPENDS ${src_dir}/*.asm ${src_dir}/*.inc)
     add_custom_command(
@@ -41,6 +46,9 @@ function(kelvane_assemble)
         VERBATIM)
     set(${A_NAME}_BIN ${dir}/${A_NAME}.bin PARENT_SCOPE)
     set(${A_NAME}_LST ${dir}/${A_NAME}.lst PARENT_SCOPE)
+    if(A_SYMBOLS)
+        set(${A_NAME}_SYMBOLS_CPP ${dir}/${A_NAME}_symbols.cpp PARENT_SCOPE)
+    endif()
     if(A_CPP_SYMBOL)
         set(${A_NAME}_CPP ${dir}/${A_NAME}.cpp PARENT_SCOPE)
     endif()

@@ -9,7 +9,8 @@
 // All memory traffic goes through the memory map with its watch hook: operands are read once,
 // stores and read-modify-write results are written once, and CLR writes without reading. RAM
 // and ROM are decoded inline; the watched address, the I/O page and the holes take one call to
-// the memory map's own mem_read and mem_write.
+// the memory map's own mem_read and mem_write, and so does everything while an access log is
+// kept.
 #include "core/cpu.h"
 
 #include "core/opcode_table.h"
@@ -196,26 +197,27 @@ CORE_INLINE uint8_t op_daa(uint8_t& cc, uint8_t a) {
 }
 
 // The processor working on a copy of the registers. Kept as a local by its users so that the
-// compiler can hold every field in a host register.
-struct Exec {
+// compiler can hold every field in a host register. `Logged` is the variant run while an access
+// log is kept: every access then takes the memory map's out-of-line path.
+template <bool Logged> struct ExecOf {
     Machine& m;
     Registers r;
     uint16_t ea;
     uint8_t opcode = 0; // of the instruction being executed
     // Copies of the memory map's fixed settings, which nothing changes during a stretch.
     const uint16_t watch = m.watch_address;
-    const int32_t ram_top = m.ram_top < 0x8000 ? m.ram_top : 0x8000;
+    const int32_t ram_top = Logged ? 0 : m.ram_top < 0x8000 ? m.ram_top : 0x8000;
 
     // The memory map (see mem_read and mem_write): RAM and ROM inline, the rest out of line.
     CORE_INLINE uint8_t rd(uint16_t a) {
-        if (a != watch) [[likely]] {
+        if (a != watch && !Logged) [[likely]] {
             if (a < ram_top) return m.ram[a];
             if (a >= rom_window_base) return m.rom_window[a - rom_window_base];
         }
         return mem_read_slow(m, a);
     }
     CORE_INLINE void wr(uint16_t a, uint8_t v) {
-        if (a < ram_top && a != watch) [[likely]]
+        if (!Logged && a < ram_top && a != watch) [[likely]]
             m.ram[a] = v;
         else
             mem_write_slow(m, a, v);
@@ -341,7 +343,7 @@ struct Exec {
 // The instruction switch is laid out by hand, one line per opcode where it fits, each with its
 // mnemonic, in the order of the opcode table (core/opcode_table.h).
 // clang-format off
-int Exec::step() {
+template <bool Logged> int ExecOf<Logged>::step() {
     uint8_t& cc = r.cc;
     opcode = fetch8();
     switch (opcode) {
@@ -533,10 +535,14 @@ void report_illegal(Machine& m, IllegalOpcode report, bool stop_on_invalid_opcod
     if (m.devices.post_warning) m.devices.post_warning(m.devices.context, warning_illegal_opcode);
 }
 
-} // namespace
+void start_logged_instruction(Machine& m) {
+    m.access_log->count = 0;
+    m.access_log->pc = m.regs.pc;
+    m.access_log->cycle = m.cycle_count;
+}
 
-StepResult cpu_step(Machine& m) {
-    Exec e{m, m.regs, m.ea};
+template <bool Logged> StepResult step_once(Machine& m) {
+    ExecOf<Logged> e{m, m.regs, m.ea};
     uint16_t address = e.r.pc;
     int cycles = e.step();
     m.regs = e.r;
@@ -546,7 +552,19 @@ StepResult cpu_step(Machine& m) {
     return {cycles, std::nullopt};
 }
 
-void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
+} // namespace
+
+StepResult cpu_step(Machine& m) {
+    if (m.access_log) [[unlikely]] {
+        start_logged_instruction(m);
+        return step_once<true>(m);
+    }
+    return step_once<false>(m);
+}
+
+namespace {
+
+template <bool Logged> void run_slice_of(Machine& m, int budget, bool stop_on_invalid_opcode) {
     int64_t spent = 0; // wide enough for a budget close to INT_MAX plus the overshoot
     while (spent < budget) {
         // Run a stretch of instructions that cannot bring an event due before its last one:
@@ -557,8 +575,13 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
         if (to_blink < stretch) stretch = to_blink;
         if (to_subframe < stretch) stretch = to_subframe;
         if (stretch < 1) stretch = 1;
+        if (Logged) {
+            // One instruction a stretch, each logged on its own.
+            stretch = 1;
+            start_logged_instruction(m);
+        }
 
-        Exec e{m, m.regs, m.ea};
+        ExecOf<Logged> e{m, m.regs, m.ea};
         int32_t run = 0;
         int cycles = 0;
         do {
@@ -600,13 +623,33 @@ void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
     }
 }
 
-void raise_irq(Machine& m) {
-    if (m.regs.cc & cc_i) return;
-    Exec e{m, m.regs, m.ea};
+} // namespace
+
+void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode) {
+    if (m.access_log) [[unlikely]]
+        run_slice_of<true>(m, budget, stop_on_invalid_opcode);
+    else
+        run_slice_of<false>(m, budget, stop_on_invalid_opcode);
+}
+
+namespace {
+
+template <bool Logged> void enter_irq(Machine& m) {
+    ExecOf<Logged> e{m, m.regs, m.ea};
     e.push_frame();
     e.r.pc = e.rd16(irq_vector);
     e.r.cc |= cc_i;
     m.regs = e.r;
+}
+
+} // namespace
+
+void raise_irq(Machine& m) {
+    if (m.regs.cc & cc_i) return;
+    if (m.access_log) [[unlikely]]
+        enter_irq<true>(m);
+    else
+        enter_irq<false>(m);
 }
 
 void program_reset(Machine& m) {

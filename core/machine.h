@@ -87,6 +87,31 @@ struct MachineDevices {
     void (*tape_mount)(void* context) = nullptr; // non-interactive remount at hard reset
 };
 
+// One memory access of an instruction.
+struct MemoryAccess {
+    uint16_t address;
+    bool write;
+    bool operator==(const MemoryAccess&) const = default;
+};
+
+// The memory traffic of the instructions run while a debugger watches the machine: every
+// access of the current instruction (opcode and operand fetches, stack traffic, I/O), and for
+// each address the last instruction that wrote it. It costs nothing while `Machine::access_log`
+// is null; while it is set every access takes the memory map's out-of-line path and the run loop
+// goes one instruction at a time, setting `pc` and `cycle` and clearing `count` before each one
+// (an interrupt entered after an instruction is logged with it).
+struct AccessLog {
+    static constexpr int capacity = 32; // more than any instruction with an interrupt makes
+    MemoryAccess accesses[capacity] = {};
+    int count = 0;
+    uint16_t pc = 0;    // the instruction being run
+    uint64_t cycle = 0; // the cycle count when it started
+    // The last writer of each address, while recorded: its PC and starting cycle.
+    bool written[ram_bytes] = {};
+    uint16_t writer_pc[ram_bytes] = {};
+    uint64_t writer_cycle[ram_bytes] = {};
+};
+
 // ROM images by configuration; a null image reads as 0. The bytes are not owned: they are
 // copied into the machine's ROM window by select_configuration.
 struct RomImages {
@@ -101,7 +126,8 @@ struct Machine {
     int32_t ram_top = 0;    // first address above RAM: $4000 or $8000
     int32_t rom_config = 0; // 0: 8 KB BASIC + monitor, 1: 14 KB BASIC, other: no ROM
     uint16_t watch_address = 0;
-    int32_t watch_hit = 0; // 0 none, 1 read, 2 write, 3 execution (set by the debugger)
+    int32_t watch_hit = 0;           // 0 none, 1 read, 2 write, 3 execution (set by the debugger)
+    AccessLog* access_log = nullptr; // not owned; read when a run of instructions starts
 
     Registers regs;
     uint16_t ea = 0; // effective address of the instruction being executed
@@ -128,8 +154,19 @@ struct Machine {
 uint8_t io_read(Machine& m, uint16_t address);
 void io_write(Machine& m, uint16_t address, uint8_t value);
 
+inline void log_access(AccessLog& log, uint16_t address, bool write) {
+    if (log.count < AccessLog::capacity) log.accesses[log.count++] = {address, write};
+    if (write) {
+        log.written[address] = true;
+        log.writer_pc[address] = log.pc;
+        log.writer_cycle[address] = log.cycle;
+    }
+}
+
 inline uint8_t mem_read(Machine& m, uint16_t address) {
     if (address == m.watch_address) m.watch_hit = 1;
+    if (m.access_log) [[unlikely]]
+        log_access(*m.access_log, address, false);
     if (address < 0x8000) return address < m.ram_top ? m.ram[address] : 0;
     if (address >= rom_window_base) return m.rom_window[address - rom_window_base];
     if (address < io_page_base + io_page_bytes) return io_read(m, address);
@@ -138,6 +175,8 @@ inline uint8_t mem_read(Machine& m, uint16_t address) {
 
 inline void mem_write(Machine& m, uint16_t address, uint8_t value) {
     if (address == m.watch_address) m.watch_hit = 2;
+    if (m.access_log) [[unlikely]]
+        log_access(*m.access_log, address, true);
     if (address < 0x8000) {
         if (address < m.ram_top) m.ram[address] = value;
         return;

@@ -3,6 +3,7 @@
 
 #include "core/cpu.h"
 #include "debugger/disassembler.h"
+#include "debugger/workbench.h"
 
 #include <cctype>
 #include <cstdio>
@@ -161,7 +162,11 @@ void debugger_exec(DebuggerState& d, Machine& m, Settings& s) {
 
 void debugger_single_step(DebuggerState& d, Machine& m, const Settings& s) {
     d.running = false;
+    uint16_t before = m.regs.pc;
+    uint8_t opcode = debugger_peek(m, before);
+    if (d.workbench) workbench_before_step(*d.workbench, m);
     step(m, s);
+    if (d.workbench) workbench_after_step(*d.workbench, m, before, opcode);
     debugger_refresh_registers(d, m);
     debugger_fill_pc_list(d, m, m.regs.pc);
     present_frame(m);
@@ -171,8 +176,12 @@ int debugger_tick(DebuggerState& d, Machine& m, const Settings& s) {
     if (!d.running) return 0;
     for (int k = 1; k <= debugger_tick_steps; ++k) {
         uint16_t before = m.regs.pc;
+        uint8_t opcode = d.workbench ? debugger_peek(m, before) : 0;
+        if (d.workbench) workbench_before_step(*d.workbench, m);
         m.watch_hit = 0;
         step(m, s);
+        WorkbenchStop extra = d.workbench ? workbench_after_step(*d.workbench, m, before, opcode)
+                                          : WorkbenchStop::none;
         if (m.regs.pc == m.watch_address) {
             m.watch_hit = 3;
             if (d.break_on_exec) {
@@ -189,6 +198,15 @@ int debugger_tick(DebuggerState& d, Machine& m, const Settings& s) {
             return k;
         } else {
             m.watch_hit = 0;
+        }
+        if (extra != WorkbenchStop::none) {
+            // A read or write breakpoint lists from the instruction that made the access.
+            bool access =
+                extra == WorkbenchStop::breakpoint &&
+                d.workbench->breakpoints[static_cast<size_t>(d.workbench->stop_index)].kind !=
+                    BreakKind::execute;
+            stop_at(d, m, access ? before : m.regs.pc);
+            return k;
         }
     }
     debugger_refresh_registers(d, m);

@@ -125,7 +125,13 @@ struct RegisterBoxes {
     std::string pc, a, b, x, s, cc;
 };
 
+struct Workbench;
+
 struct DebuggerState {
+    // The workbench's breakpoints, step out, run to, trace and access log, tested around every
+    // instruction the run control runs; null: only the described break address.
+    Workbench* workbench = nullptr;
+
     bool saved_pause = false; // the pause state when the dialog opened
     // The radio group: shown from here by every operation that shows the run mode, and
     // written here by the dialog when the user picks another button.

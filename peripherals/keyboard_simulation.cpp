@@ -162,10 +162,13 @@ KeyboardFeedResult keyboard_feed(KeyboardSimulation& sim, Machine& m, int64_t ma
     return result;
 }
 
-bool keyboard_simulation_tick(KeyboardSimulation& sim, Machine& m) {
+bool keyboard_simulation_tick(KeyboardSimulation& sim, Machine& m, int64_t max_cycles) {
     if (sim.state == KeyboardSimulationState::idle) return true;
     KeyboardFeedResult last = KeyboardFeedResult::fed;
-    for (int i = 0; i < keyboard_feeds_per_tick && last == KeyboardFeedResult::fed; ++i)
-        last = keyboard_feed(sim, m);
+    const uint64_t start = m.cycle_count;
+    for (int i = 0; i < keyboard_feeds_per_tick && last == KeyboardFeedResult::fed; ++i) {
+        int64_t left = max_cycles - static_cast<int64_t>(m.cycle_count - start);
+        last = keyboard_feed(sim, m, std::min(keyboard_feed_wait_cycles, left));
+    }
     return last != KeyboardFeedResult::fed;
 }

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,4 +100,7 @@ KeyboardFeedResult keyboard_feed(KeyboardSimulation& sim, Machine& m,
 // The timer tick's share: up to ten feeds while the simulation runs (stopping at the first
 // that does not feed). Returns true when the tick should run its ordinary slice as well (if
 // the machine is not paused): when the simulation is idle or the machine is busy elsewhere.
-bool keyboard_simulation_tick(KeyboardSimulation& sim, Machine& m);
+// `max_cycles` bounds the cycles the feeds run in all (a caller with a budget of its own); the
+// last instruction may pass it by a few cycles. A feed cut short by it keeps its character.
+bool keyboard_simulation_tick(KeyboardSimulation& sim, Machine& m,
+                              int64_t max_cycles = std::numeric_limits<int64_t>::max());

@@ -13,24 +13,27 @@
 
 namespace {
 
-void notify(const Tape& t, void (*view)(void*)) {
-    if (view) view(t.host.context);
+// The host's view entries, by member.
+using View = void (*Host::*)(void*);
+
+void notify(const Tape& t, View view) {
+    if (t.host && t.host->*view) (t.host->*view)(t.host->context);
 }
 
 void warn(const Tape& t, int message) {
-    if (t.host.post_warning) t.host.post_warning(t.host.context, message);
+    if (t.host && t.host->post_warning) t.host->post_warning(t.host->context, message);
 }
 
 void refresh_counter_and_status(const Tape& t) {
-    notify(t, t.host.refresh_counter);
-    notify(t, t.host.refresh_status_bar);
+    notify(t, &Host::refresh_tape_counter);
+    notify(t, &Host::refresh_status_bar);
 }
 
 void refresh_all(const Tape& t) {
-    notify(t, t.host.refresh_status_bar);
-    notify(t, t.host.refresh_counter);
-    notify(t, t.host.refresh_file_list);
-    notify(t, t.host.refresh_protection);
+    notify(t, &Host::refresh_status_bar);
+    notify(t, &Host::refresh_tape_counter);
+    notify(t, &Host::refresh_tape_list);
+    notify(t, &Host::refresh_tape_protection);
 }
 
 std::unique_ptr<uint8_t[]> zeroed_buffer(size_t bytes) {
@@ -197,10 +200,10 @@ TapeReport tape_unload(Tape& t, Settings& s) {
     t.name.clear();
     s.tape_write_protect = 1;
     forget_image(t);
-    notify(t, t.host.refresh_counter);
-    notify(t, t.host.refresh_file_list);
-    notify(t, t.host.refresh_protection);
-    notify(t, t.host.refresh_status_bar);
+    notify(t, &Host::refresh_tape_counter);
+    notify(t, &Host::refresh_tape_list);
+    notify(t, &Host::refresh_tape_protection);
+    notify(t, &Host::refresh_status_bar);
     return {};
 }
 
@@ -220,7 +223,8 @@ TapeReport tape_mount(Tape& t, Settings& s, TapeMount how) {
             if (unloaded.result != TapeResult::done) return unloaded;
         }
         std::optional<std::string> chosen;
-        if (t.host.choose_tape_path) chosen = t.host.choose_tape_path(t.host.context, t.folder);
+        if (t.host && t.host->choose_tape_path)
+            chosen = t.host->choose_tape_path(t.host->context, t.folder);
         if (!chosen) return failure(TapeResult::cancelled, 0, "");
         size_t slash = chosen->rfind('/');
         t.folder = slash == std::string::npos ? "" : chosen->substr(0, slash + 1);

@@ -9,9 +9,9 @@
 // bytes; the file list finds recordings by their "TZ" header and numbers them by offset / 500.
 //
 // What is left out: the file chooser, the dialogs and the status bar. The tape reaches them
-// through `TapeHost`, a record of plain callbacks and one context pointer (any entry may be
-// null): the views are told to refresh after each change that concerns them, warnings go out
-// as message numbers, and the interactive mount asks `choose_tape_path` for a path.
+// through the front end's `Host` (core/host.h), which `host` points to (null: nobody to tell):
+// the views are told to refresh after each change that concerns them, warnings go out as
+// message numbers, and the interactive mount asks `choose_tape_path` for a path.
 //
 // Driving it: set `host` and `program_folder`, fill `folder` and `name` from the settings, and
 // call tape_mount(t, settings, TapeMount::reload) at every hard reset. Wire tape_read_byte
@@ -23,6 +23,7 @@
 // mounting over a tape whose write-back failed keeps that tape rather than dropping it.
 #pragma once
 
+#include "core/host.h"
 #include "settings/settings.h"
 
 #include <cstddef>
@@ -42,20 +43,6 @@ constexpr int tape_open_error_message = 28; // "K7 file open error"
 constexpr int tape_end_message = 40;        // "End of tape. Please rewind."
 constexpr int tape_protected_message = 42;  // "K7 is write protected"
 
-struct TapeHost {
-    void* context = nullptr;
-    // Views: the tape unit's counter, its file list (with the name line, the Protection box
-    // and the counter), its Protection box, and the status bar.
-    void (*refresh_counter)(void* context) = nullptr;
-    void (*refresh_file_list)(void* context) = nullptr;
-    void (*refresh_protection)(void* context) = nullptr;
-    void (*refresh_status_bar)(void* context) = nullptr;
-    void (*post_warning)(void* context, int message) = nullptr;
-    // The file chooser for tapes, opened in `folder`; nullopt when the user cancels.
-    std::optional<std::string> (*choose_tape_path)(void* context,
-                                                   const std::string& folder) = nullptr;
-};
-
 struct Tape {
     std::unique_ptr<uint8_t[]> data; // `capacity` bytes, zero beyond `length`
     size_t capacity = 0;
@@ -66,7 +53,7 @@ struct Tape {
     std::string folder;         // ends with "/" (or is empty: the current directory)
     std::string name;           // file name without folder; empty: no tape loaded
     std::string program_folder; // where `folder` points after a failed mount
-    TapeHost host;
+    const Host* host = nullptr; // the views, warnings and file chooser; not owned
 };
 
 enum class TapeMount {

@@ -55,6 +55,12 @@ void settings_split_tape_path(const std::string& path, const std::string& fallba
     name = path.substr(slash + 1);
 }
 
+PathParts split_path(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {"./", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
 std::vector<uint8_t> settings_encode(const Settings& s) {
     std::vector<uint8_t> out;
     out.reserve(settings_header_bytes + s.tape_folder.size() + s.tape_name.size() + 1);

@@ -75,6 +75,13 @@ std::string settings_file_path(const std::string& folder);
 void settings_split_tape_path(const std::string& path, const std::string& fallback_folder,
                               std::string& folder, std::string& name);
 
+// A path split at its last "/": the folder keeps the "/"; a bare name is in "./".
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts split_path(const std::string& path);
+
 // The file's bytes for `s`: header, tape folder and name, zero byte.
 std::vector<uint8_t> settings_encode(const Settings& s);
 

@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(kelvane_icon());
 
     auto system = std::make_unique<System>();
-    MainWindow window;
-    main_window_link_system(window, *system);
+    MainWindow window(*system);
     close_window_on_termination(window);
     main_window_start(window, program_folder());
     return app.exec();

@@ -2,6 +2,7 @@
 
 #include "debugger/debugger_dialog.h"
 #include "display/screen_widget.h"
+#include "display/screenshot.h"
 #include "peripherals/keyboard_dialog.h"
 #include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape_dialog.h"
@@ -10,6 +11,7 @@
 #include "settings/options_dialog.h"
 #include "settings/settings.h"
 #include "shell/status_bar.h"
+#include "shell/system.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,7 +37,7 @@ struct WarningEvent : QEvent {
 };
 
 int language_of(const MainWindow& w) {
-    return w.link.settings ? w.link.settings->language : 0;
+    return w.sys.settings.language;
 }
 
 QString q(std::string_view s) {
@@ -74,6 +76,33 @@ HostKey host_key(const QKeyEvent* e) {
     QString text = e->text();
     if (!text.isEmpty()) k.text = text.toUcs4().value(0);
     return k;
+}
+
+MainWindow& win(void* context) {
+    return *static_cast<MainWindow*>(context);
+}
+
+// The window as the System's host: its views, its warning queue, its tape file chooser.
+void be_the_host(MainWindow& w) {
+    Host& h = w.sys.host;
+    h = Host{};
+    h.context = &w;
+    h.present_frame = [](void* c) { present_frame(win(c)); };
+    h.refresh_status_bar = [](void* c) { refresh_status_bar(win(c)); };
+    h.post_warning = [](void* c, int index) { post_warning(win(c), index); };
+    h.pause_changed = [](void* c, bool paused) { win(c).actions.at(9020)->setChecked(paused); };
+    h.refresh_tape_counter = [](void* c) { main_window_refresh_tape(win(c), TapeView::counter); };
+    h.refresh_tape_list = [](void* c) { main_window_refresh_tape(win(c), TapeView::file_list); };
+    h.refresh_tape_protection = [](void* c) {
+        main_window_refresh_tape(win(c), TapeView::protection);
+    };
+    h.choose_tape_path = [](void* c, const std::string& folder) -> std::optional<std::string> {
+        MainWindow& mw = win(c);
+        std::string path;
+        FileChoiceStart start{folder, "", language_of(mw)};
+        if (choose_file(file_purpose_tape, start, path, mw.tape_window) != 0) return std::nullopt;
+        return path;
+    };
 }
 
 void build_menus(MainWindow& w) {
@@ -136,26 +165,26 @@ void open_options(MainWindow& w) {
     hooks.confirm = [&w](int index) { return confirm_box(w, index); };
     hooks.hard_reset = [&w] {
         main_window_forget_keys(w);
-        if (w.link.hard_reset) w.link.hard_reset();
+        system_hard_reset(w.sys);
     };
     hooks.tape_changed = [&w] { // the end of every Apply and OK
         main_window_follow_language(w);
         main_window_refresh_tape(w, TapeView::protection);
         refresh_status_bar(w);
     };
-    run_options_dialog(&w, *w.link.settings, hooks);
+    run_options_dialog(&w, w.sys.settings, hooks);
 }
 
 // The tape could not be saved where it came from: the recordings made since it was loaded
 // exist only in memory now, so offer another file until one works or the user gives up.
-void save_tape_elsewhere(MainWindow& w, TapeSaveResult saved) {
+void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
     bool french = language_of(w) == 0;
-    while (!saved.ok) {
+    while (saved.result == TapeResult::write_back_failed) {
         MessageBoxText b = plain_box(
             std::string(message(language_of(w), message_warning_caption)),
             (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
                     : "The tape could not be saved to the file\n") +
-                saved.path + "\n" + saved.reason +
+                saved.path + "\n" + std::strerror(saved.error_number) +
                 (french ? "\n\nOK pour l'enregistrer dans un autre fichier, Annuler pour quitter"
                           " sans l'enregistrer (les enregistrements faits depuis son chargement"
                           " seront perdus)."
@@ -163,7 +192,7 @@ void save_tape_elsewhere(MainWindow& w, TapeSaveResult saved) {
                           " (what was recorded since it was loaded will be lost)."),
             BoxIcon::error);
         b.buttons = BoxButtons::ok_cancel;
-        if (!box(w, b) || !w.link.tape_save_as) return;
+        if (!box(w, b)) return;
         std::string folder = saved.path.substr(0, saved.path.rfind('/') + 1);
         std::optional<std::string> path;
         if (w.choose_tape_file) {
@@ -174,20 +203,20 @@ void save_tape_elsewhere(MainWindow& w, TapeSaveResult saved) {
             if (choose_file(file_purpose_tape, start, chosen, &w) == 0) path = chosen;
         }
         if (!path) continue; // cancelled the chooser: ask again
-        saved = w.link.tape_save_as(*path);
-        if (saved.ok && w.link.settings) {
+        saved = system_tape_save_as(w.sys, *path);
+        if (saved.result == TapeResult::done) {
             // The settings name the tape where it now is.
-            if (w.link.before_settings_write) w.link.before_settings_write();
-            settings_write(*w.link.settings, w.folder);
+            system_store_tape_in_settings(w.sys);
+            settings_write(w.sys.settings, w.folder);
         }
     }
 }
 
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
-    if (w.link.before_settings_write) w.link.before_settings_write();
-    if (w.link.settings) {
-        SettingsWriteResult written = settings_write(*w.link.settings, w.folder);
+    system_store_tape_in_settings(w.sys);
+    {
+        SettingsWriteResult written = settings_write(w.sys.settings, w.folder);
         if (!written.ok) {
             bool french = language_of(w) == 0;
             box(w, plain_box(std::string(message(language_of(w), message_warning_caption)),
@@ -199,15 +228,15 @@ void shutdown(MainWindow& w) {
                              BoxIcon::warning));
         }
     }
-    if (w.link.settings) extra_settings_write(w.link.settings->extra, w.folder);
-    if (!w.link.tape_write_back) return;
-    save_tape_elsewhere(w, w.link.tape_write_back());
+    extra_settings_write(w.sys.settings.extra, w.folder);
+    save_tape_elsewhere(w, system_tape_write_back(w.sys));
 }
 
 } // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow(System& system) : sys(system) {
     setObjectName("kelvane");
+    be_the_host(*this);
     screen = new ScreenWidget(this);
     setCentralWidget(screen);
     status = new StatusBar(this);
@@ -230,6 +259,7 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     tick_timer.stop();
+    sys.host = Host{}; // nothing is shown here any more
     if (qt_french) QCoreApplication::removeTranslator(qt_french.get());
     for (QWidget* dialog :
          {debugger_window.data(), tape_window.data(), keyboard_window.data(), help_window.data()})
@@ -247,18 +277,20 @@ MessageFn main_window_messages(const MainWindow& w) {
 void main_window_start(MainWindow& w, const std::string& folder) {
     w.folder = folder;
     w.version = version_string();
-    w.first_run = !settings_init(*w.link.settings, w.folder);
+    w.first_run = !system_start(w.sys, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
-    if (w.link.settings_loaded) w.link.settings_loaded();
+    for (const std::string& refused : w.sys.roms.messages)
+        box(w, plain_box(std::string(message(language_of(w), message_warning_caption)), refused,
+                         BoxIcon::warning));
     main_window_follow_language(w);
     set_menu_texts(w);
-    screen_set_pixels(*w.screen, w.link.pixels);
+    screen_set_pixels(*w.screen, w.sys.frame.pixels);
     size_window_from_zoom(w); // before showing, so that the window opens at its size
     w.show();
     size_window_from_zoom(w); // again with the menu bar's real height
     w.screen->setFocus();
     w.tick_timer.start();
-    if (w.link.hard_reset) w.link.hard_reset();
+    system_hard_reset(w.sys);
     refresh_status_bar(w);
 }
 
@@ -277,13 +309,10 @@ void main_window_follow_language(MainWindow& w) {
     }
 }
 
+// The System ignores the request while the debugger is open; the mark follows the pause.
 void set_pause(MainWindow& w, int on) {
-    if (w.debugger_window) return;
-    if (w.link.set_pause)
-        w.link.set_pause(on);
-    else
-        *w.link.paused = on == 1;
-    w.actions.at(9020)->setChecked(*w.link.paused);
+    system_set_pause(w.sys, on);
+    w.actions.at(9020)->setChecked(w.sys.paused);
 }
 
 void post_warning(MainWindow& w, int index) {
@@ -297,8 +326,7 @@ void MainWindow::customEvent(QEvent* e) {
 void show_warning(MainWindow& w, int index) {
     if (!warning_begin(w.warning)) return;
     std::optional<IllegalOpcode> opcode;
-    if (index == message_illegal_opcode && w.link.last_illegal_opcode)
-        opcode = w.link.last_illegal_opcode();
+    if (index == message_illegal_opcode) opcode = w.sys.machine.last_illegal_opcode;
     box(w, warning_box(language_of(w), index, opcode));
     refresh_status_bar(w);
     warning_end(w.warning);
@@ -311,7 +339,7 @@ void fatal_error(MainWindow& w, int index) {
 }
 
 bool confirm_box(MainWindow& w, int index) {
-    bool was_paused = *w.link.paused;
+    bool was_paused = w.sys.paused;
     set_pause(w, 1);
     bool ok = box(w, confirm_box_text(language_of(w), index));
     set_pause(w, was_paused ? 1 : 0);
@@ -323,8 +351,8 @@ void show_clipboard_error(MainWindow& w) {
 }
 
 void refresh_status_bar(MainWindow& w) {
-    if (w.full_screen || !w.link.status_texts) return;
-    StatusBarTexts texts = w.link.status_texts();
+    if (w.full_screen) return;
+    StatusBarTexts texts = system_status_texts(w.sys);
     for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
 }
 
@@ -363,7 +391,7 @@ WindowMetrics main_window_metrics(const MainWindow& w) {
 }
 
 void size_window_from_zoom(MainWindow& w) {
-    const Settings& s = *w.link.settings;
+    const Settings& s = w.sys.settings;
     WindowMetrics m = main_window_metrics(w);
     int picture_width = window_size_from_zoom(m, s.zoom_width_percent, 0).width;
     // The menu bar wraps when the window is narrow: take its height at the new width.
@@ -378,7 +406,7 @@ void size_window_from_zoom(MainWindow& w) {
 }
 
 void zoom_from_window(MainWindow& w) {
-    Settings& s = *w.link.settings;
+    Settings& s = w.sys.settings;
     WindowMetrics m = main_window_metrics(w);
     OuterSize size{w.width(), w.height()};
     s.zoom_width_percent = zoom_width_from_window(m, size);
@@ -386,20 +414,18 @@ void zoom_from_window(MainWindow& w) {
 }
 
 void quick_screenshot(MainWindow& w) {
-    bool was_paused = *w.link.paused;
+    bool was_paused = w.sys.paused;
     set_pause(w, 1);
     int language = language_of(w);
-    std::optional<std::string> path =
-        w.link.free_screenshot_name ? w.link.free_screenshot_name(w.folder) : std::nullopt;
+    std::optional<std::string> path = find_free_screenshot_name(w.folder, ".bmp");
     MessageBoxText b;
     if (!path) {
         b = plain_box(std::string(message(language, 134)), std::string(message(language, 133)));
-    } else if (w.link.write_bmp && w.link.write_bmp(*path)) {
+    } else if (BmpWriteResult r = write_bmp(w.sys.frame, *path); r.ok) {
         b = plain_box(std::string(message(language, 132)), *path);
     } else {
-        int error_number = errno;
-        b = plain_box(std::string(message(language, 134)),
-                      *path + "\n" + std::strerror(error_number), BoxIcon::error);
+        b = plain_box(std::string(message(language, 134)), *path + "\n" + std::strerror(r.error),
+                      BoxIcon::error);
     }
     if (!w.full_screen) box(w, b);
     set_pause(w, was_paused ? 1 : 0);
@@ -410,12 +436,11 @@ void screenshot_to_file(MainWindow& w) {
     std::string path;
     if (choose_file(file_purpose_screenshot, start, path) != 0) return;
     int language = language_of(w);
-    if (w.link.write_bmp && w.link.write_bmp(path)) {
+    if (BmpWriteResult r = write_bmp(w.sys.frame, path); r.ok) {
         box(w, plain_box(std::string(message(language, 132)), path));
     } else {
-        int error_number = errno;
-        box(w, plain_box(std::string(message(language, 134)),
-                         path + "\n" + std::strerror(error_number), BoxIcon::error));
+        box(w, plain_box(std::string(message(language, 134)), path + "\n" + std::strerror(r.error),
+                         BoxIcon::error));
     }
 }
 
@@ -436,12 +461,12 @@ BoxFn box_fn(MainWindow& w) {
 } // namespace
 
 void open_tape_window(MainWindow& w) {
-    if (raise_if_open(w.tape_window) || !w.link.tape) return;
+    if (raise_if_open(w.tape_window)) return;
     TapeWindowHooks hooks;
     hooks.changed = [&w] { refresh_status_bar(w); };
     hooks.closed = [&w] { w.tape_window = nullptr; };
     hooks.show_box = box_fn(w);
-    auto* t = new TapeWindow(&w, *w.link.tape, *w.link.settings, std::move(hooks));
+    auto* t = new TapeWindow(&w, w.sys.tape, w.sys.settings, std::move(hooks));
     w.tape_window = t;
     tape_window_refresh_counter(*t);
     tape_window_refresh_file_list(*t);
@@ -461,15 +486,14 @@ void main_window_refresh_tape(MainWindow& w, TapeView view) {
 
 // While the keyboard simulation window is open, the Settings command is greyed.
 void open_keyboard_window(MainWindow& w) {
-    if (raise_if_open(w.keyboard_window) || !w.link.keyboard_simulation) return;
+    if (raise_if_open(w.keyboard_window)) return;
     KeyboardWindowHooks hooks;
     hooks.show_box = box_fn(w);
     hooks.closed = [&w] {
         w.keyboard_window = nullptr;
         w.actions.at(9101)->setEnabled(true);
     };
-    auto* k =
-        new KeyboardWindow(&w, *w.link.keyboard_simulation, *w.link.settings, std::move(hooks));
+    auto* k = new KeyboardWindow(&w, w.sys.keyboard_simulation, w.sys.settings, std::move(hooks));
     w.keyboard_window = k;
     w.actions.at(9101)->setEnabled(false);
     k->show();
@@ -478,17 +502,17 @@ void open_keyboard_window(MainWindow& w) {
 // The dialog pauses the machine as it opens, before the pause is given to it: from then on
 // the machine's pause ignores every other request until the dialog closes.
 void open_debugger(MainWindow& w) {
-    if (raise_if_open(w.debugger_window) || !w.link.machine || !w.link.debugger) return;
+    if (raise_if_open(w.debugger_window)) return;
     DebuggerHooks hooks;
     hooks.show_box = box_fn(w);
     hooks.closed = [&w] {
         w.debugger_window = nullptr;
-        if (w.link.set_debugger_open) w.link.set_debugger_open(false);
+        system_set_debugger_open(w.sys, false);
     };
-    auto* d = new DebuggerDialog(&w, *w.link.debugger, *w.link.machine, *w.link.settings,
-                                 std::move(hooks));
+    auto* d =
+        new DebuggerDialog(&w, w.sys.debugger, w.sys.machine, w.sys.settings, std::move(hooks));
     w.debugger_window = d;
-    if (w.link.set_debugger_open) w.link.set_debugger_open(true);
+    system_set_debugger_open(w.sys, true);
     d->show();
 }
 
@@ -497,16 +521,11 @@ void run_command(MainWindow& w, int id) {
     case 9001: open_tape_window(w); break;
     case 9010: screenshot_to_file(w); break;
     case 9013: open_keyboard_window(w); break;
-    case 9020:
-        set_pause(w, *w.link.paused ? 0 : 1);
-        w.actions.at(9020)->setChecked(*w.link.paused);
-        break;
-    case 9021:
-        if (w.link.program_reset) w.link.program_reset();
-        break;
+    case 9020: set_pause(w, w.sys.paused ? 0 : 1); break;
+    case 9021: system_program_reset(w.sys); break;
     case 9022:
         main_window_forget_keys(w);
-        if (w.link.hard_reset) w.link.hard_reset();
+        system_hard_reset(w.sys);
         break;
     case 9099: QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); break;
     case 9101:
@@ -527,14 +546,12 @@ namespace {
 
 // The machine runs in this tick (or would, for a key typed now): not paused, not typing a text.
 bool machine_runs(const MainWindow& w) {
-    if (w.link.paused && *w.link.paused) return false;
-    const KeyboardSimulation* k = w.link.keyboard_simulation;
-    return !k || k->state == KeyboardSimulationState::idle;
+    return !w.sys.paused && w.sys.keyboard_simulation.state == KeyboardSimulationState::idle;
 }
 
 void deliver_key(MainWindow& w, int vk, int state) {
-    if (w.link.press_key) w.link.press_key(vk, state);
-    if (w.link.key_code && w.link.key_code(vk, state) != 0) w.key_unread = true;
+    system_press_key(w.sys, vk, state);
+    if (system_key_code(w.sys, vk, state) != 0) w.key_unread = true;
 }
 
 // A key for the machine. The machine takes one key at a time and runs only at the ticks, so
@@ -548,7 +565,7 @@ void machine_key(MainWindow& w, int vk, int state, bool auto_repeat) {
         return;
     }
     if (w.key_unread || !w.pending_keys.empty()) {
-        bool gives_code = !w.link.key_code || w.link.key_code(vk, state) != 0;
+        bool gives_code = system_key_code(w.sys, vk, state) != 0;
         if (gives_code && !auto_repeat && w.pending_keys.size() < max_pending_keys)
             w.pending_keys.emplace_back(vk, state);
         return;
@@ -561,7 +578,7 @@ void machine_key(MainWindow& w, int vk, int state, bool auto_repeat) {
 void main_window_tick(MainWindow& w) {
     ++w.tick_count;
     bool runs = machine_runs(w);
-    if (w.link.tick) w.link.tick();
+    system_tick(w.sys);
     if (!runs) return;
     // The machine has had its chance to read the key: the next one goes in for the next tick.
     w.key_unread = false;
@@ -578,19 +595,20 @@ void main_window_forget_keys(MainWindow& w) {
 }
 
 void main_window_key_press(MainWindow& w, const HostKey& key) {
-    TranslatedKey t = translate_key(key, w.modifiers, w.link.key_code);
+    TranslatedKey t = translate_key(
+        key, w.modifiers, [&w](int vk, int state) { return system_key_code(w.sys, vk, state); });
     if (!t.deliver) return;
     switch (t.vk) {
-    case vk_pause: set_pause(w, *w.link.paused ? 0 : 1); return;
+    case vk_pause: set_pause(w, w.sys.paused ? 0 : 1); return;
     case vk_prior: set_full_screen(w, 1); return;
     case vk_next: set_full_screen(w, 0); return;
     case vk_f9: run_command(w, 9201); return;
     case vk_f12: quick_screenshot(w); return;
     case vk_scroll:
-        if (w.link.clear_and_present) w.link.clear_and_present();
+        system_clear_and_present(w.sys);
         w.screen->repaint();
         main_window_forget_keys(w);
-        if (w.link.hard_reset) w.link.hard_reset();
+        system_hard_reset(w.sys);
         return;
     default: machine_key(w, t.vk, t.state, key.auto_repeat);
     }

@@ -2,9 +2,10 @@
 // 78 ms tick, the pause, the shortcut keys, the menu commands, the message boxes, full screen
 // and screenshots, start-up and shutdown.
 //
-// The window shows the machine and forwards events; every decision about the machine is in
-// the plain C++ it reaches through `ShellLink` (the tick, key presses, resets, the picture,
-// the tape), which `main_window_link_system` fills from a `System`. Tests can fill it too.
+// The window is a front end of a `System`: it shows the machine and forwards events, and every
+// decision about the machine is in the plain C++ of the System (the tick, key presses,
+// resets, the picture, the tape). The window is the System's host: it sets `System::host`
+// to its own views, warning queue and file chooser when it is made.
 //
 // Typed keys: the machine holds one key and runs only at the ticks, so keys typed faster than
 // the ticks wait in the window and go in one a tick, in order, instead of replacing each other
@@ -39,11 +40,7 @@
 #include <optional>
 #include <string>
 
-struct Settings;
-struct Tape;
-struct KeyboardSimulation;
-struct Machine;
-struct DebuggerState;
+struct System;
 class ScreenWidget;
 class StatusBar;
 class QAction;
@@ -51,48 +48,13 @@ class QMenu;
 class QMessageBox;
 class QTranslator;
 
-// Result of writing the mounted tape back to its file.
-struct TapeSaveResult {
-    bool ok = true;
-    std::string path;   // the file that could not be written
-    std::string reason; // why, in the system's words
-};
-
-// What the window needs of the emulated machine.
-struct ShellLink {
-    Settings* settings = nullptr;
-    Machine* machine = nullptr;        // for the debugger
-    DebuggerState* debugger = nullptr; // what the debugger dialog shows
-    Tape* tape = nullptr;              // for the tape unit
-    KeyboardSimulation* keyboard_simulation = nullptr;
-    const uint32_t* pixels = nullptr; // the 560 x 216 picture
-    bool* paused = nullptr;
-    std::function<void()> tick; // one 78 ms tick: typing, a slice, or a present when paused
-    std::function<void(int vk, int state)> press_key;
-    KeyCodeLookup key_code; // the key map, for the translation of printed characters
-    std::function<void()> hard_reset;
-    std::function<void()> program_reset;
-    std::function<void()> clear_and_present; // blank the picture at once
-    std::function<StatusBarTexts()> status_texts;
-    std::function<std::optional<IllegalOpcode>()> last_illegal_opcode;
-    std::function<bool(const std::string& path)> write_bmp;
-    std::function<std::optional<std::string>(const std::string& folder)> free_screenshot_name;
-    std::function<TapeSaveResult()> tape_write_back;
-    // Shutdown, after a failed write-back: the tape in memory saved to another file instead.
-    std::function<TapeSaveResult(const std::string& path)> tape_save_as;
-    std::function<void(int on)> set_pause;            // the machine's pause
-    std::function<void(bool open)> set_debugger_open; // the debugger owns the pause
-    std::function<void()> settings_loaded;            // start-up, right after the settings
-    std::function<void()> before_settings_write;      // shutdown, e.g. the tape's path
-};
-
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    MainWindow();
+    explicit MainWindow(System& system);
     ~MainWindow() override; // closes the modeless dialogs first: they reach back into it
 
-    ShellLink link;
+    System& sys;
     std::string folder;  // program folder, ends with "/"
     std::string version; // 2015.04.07
     bool first_run = false;
@@ -141,8 +103,8 @@ class MainWindow : public QMainWindow {
 QString main_window_message(const MainWindow& w, int index);
 MessageFn main_window_messages(const MainWindow& w);
 
-// Start-up after `link` is filled: settings from `folder`, menus, size, tick, hard reset,
-// then the window is shown.
+// Start-up: the System's settings and ROM images from `folder`, menus, size, tick, hard
+// reset, then the window is shown.
 void main_window_start(MainWindow& w, const std::string& folder);
 
 // Qt's own texts follow the language setting (at start-up, before each box, after Apply).
@@ -175,10 +137,6 @@ void main_window_forget_keys(MainWindow& w);
 void run_command(MainWindow& w, int id);
 // A key press of the main window: a shortcut, the machine's keyboard, or the window system's.
 void main_window_key_press(MainWindow& w, const HostKey& key);
-
-// Fills `w.link` from `s` and `s.host` from `w`: the desktop program's wiring.
-struct System;
-void main_window_link_system(MainWindow& w, System& s);
 
 // The modeless dialogs (commands 9001, 9013, 9201 and F9): opened unless open, else brought
 // to the front.

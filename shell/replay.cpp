@@ -211,7 +211,7 @@ void replay_apply_event(System& s, const ReplayEvent& e) {
         sim.text = e.data;
         if (sim.text.empty() || sim.text.back() != 0) sim.text.push_back(0);
         sim.state = KeyboardSimulationState::running;
-        keyboard_feed(sim, s.machine);
+        keyboard_feed(sim, s.machine, e.b);
         break;
     }
     case ReplayEventKind::end: break;

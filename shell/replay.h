@@ -28,7 +28,8 @@
 //   6 tape unload
 //   7 tape wind      a, b: the position's low and high 32 bits
 //   8 protection     a: tape_write_protect (0/1)
-//   9 typing feed    a: characters per feed; data: the text the feed looked at
+//   9 typing feed    a: characters per feed, b: the cycles it could wait for the key loop;
+//                    data: the text the feed looked at
 //  10 end            the last event, at the cycle the recording stopped
 // A file is refused (with the reason) when any of this does not hold: magic, version,
 // length, checksum, known kinds, cycles never going back, the end event last and only there,

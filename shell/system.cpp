@@ -60,25 +60,6 @@ void remount_tape(void* c) {
     tape_mount(s.tape, s.settings, TapeMount::reload);
 }
 
-// The tape's views go straight to the host's.
-void tape_counter_view(void* c) {
-    System& s = sys(c);
-    if (s.host.refresh_tape_counter) s.host.refresh_tape_counter(s.host.context);
-}
-void tape_list_view(void* c) {
-    System& s = sys(c);
-    if (s.host.refresh_tape_list) s.host.refresh_tape_list(s.host.context);
-}
-void tape_protection_view(void* c) {
-    System& s = sys(c);
-    if (s.host.refresh_tape_protection) s.host.refresh_tape_protection(s.host.context);
-}
-std::optional<std::string> choose_tape(void* c, const std::string& folder) {
-    System& s = sys(c);
-    if (!s.host.choose_tape_path) return std::nullopt;
-    return s.host.choose_tape_path(s.host.context, folder);
-}
-
 const uint8_t* image_or_null(const std::vector<uint8_t>& image) {
     return image.empty() ? nullptr : image.data();
 }
@@ -105,23 +86,28 @@ void system_init(System& s) {
                       image_or_null(s.roms.basic14)};
     s.terminal.charset = image_or_null(s.roms.charset);
 
-    TapeHost& t = s.tape.host;
-    t.context = &s;
-    t.refresh_counter = tape_counter_view;
-    t.refresh_file_list = tape_list_view;
-    t.refresh_protection = tape_protection_view;
-    t.refresh_status_bar = status_bar;
-    t.post_warning = warn;
-    t.choose_tape_path = choose_tape;
+    s.tape.host = &s.host;
     s.tape.program_folder = s.program_folder;
     s.tape.folder = s.settings.tape_folder.empty() ? s.program_folder : s.settings.tape_folder;
     s.tape.name = s.settings.tape_name;
+}
+
+bool system_start(System& s, const std::string& folder) {
+    s.program_folder = folder;
+    bool found = settings_init(s.settings, folder);
+    s.roms = system_find_roms(folder, builtin_images());
+    system_init(s);
+    return found;
 }
 
 void system_set_pause(System& s, int on) {
     if (s.debugger_open) return;
     s.paused = on == 1;
     if (s.host.pause_changed) s.host.pause_changed(s.host.context, s.paused);
+}
+
+void system_set_debugger_open(System& s, bool open) {
+    s.debugger_open = open;
 }
 
 namespace {
@@ -142,19 +128,20 @@ void note_outside_changes(System& s) {
 
 // One feed with its record: the text it may look at (from the next character on, with a
 // bound) is kept before it runs, as the feed drops the text when it reaches the end.
-KeyboardFeedResult recorded_feed(System& s) {
+KeyboardFeedResult recorded_feed(System& s, int64_t max_wait_cycles) {
     KeyboardSimulation& sim = s.keyboard_simulation;
     constexpr size_t window = 4096;
     size_t from = std::min(sim.index, sim.text.size());
     std::vector<uint8_t> text(sim.text.begin() + long(from),
                               sim.text.begin() + long(std::min(sim.text.size(), from + window)));
     uint64_t start = s.machine.cycle_count;
-    KeyboardFeedResult result = keyboard_feed(sim, s.machine);
+    KeyboardFeedResult result = keyboard_feed(sim, s.machine, max_wait_cycles);
     size_t used = sim.text.empty() ? text.size() : std::min(text.size(), sim.index - from + 1);
     text.resize(used);
     ReplayEvent e;
     e.kind = ReplayEventKind::typing_feed;
     e.a = sim.chars_per_feed;
+    e.b = int32_t(std::clamp<int64_t>(max_wait_cycles, 0, keyboard_feed_wait_cycles));
     e.data = std::move(text);
     replay_record_event(*s.recorder, s, std::move(e), start);
     return result;
@@ -175,13 +162,17 @@ void system_hard_reset(System& s) {
     if (s.recorder) replay_record_seen(*s.recorder, s);
 }
 
-bool system_keyboard_tick(System& s) {
-    if (!s.recorder) return keyboard_simulation_tick(s.keyboard_simulation, s.machine);
+bool system_keyboard_tick(System& s, int64_t max_cycles) {
+    if (!s.recorder) return keyboard_simulation_tick(s.keyboard_simulation, s.machine, max_cycles);
+    // As keyboard_simulation_tick does it, one recorded feed at a time.
     KeyboardSimulation& sim = s.keyboard_simulation;
     if (sim.state == KeyboardSimulationState::idle) return true;
     KeyboardFeedResult last = KeyboardFeedResult::fed;
-    for (int i = 0; i < keyboard_feeds_per_tick && last == KeyboardFeedResult::fed; ++i)
-        last = recorded_feed(s);
+    const uint64_t start = s.machine.cycle_count;
+    for (int i = 0; i < keyboard_feeds_per_tick && last == KeyboardFeedResult::fed; ++i) {
+        int64_t left = max_cycles - static_cast<int64_t>(s.machine.cycle_count - start);
+        last = recorded_feed(s, std::min(keyboard_feed_wait_cycles, left));
+    }
     return last != KeyboardFeedResult::fed;
 }
 
@@ -208,9 +199,33 @@ void system_release_key(System& s, int virtual_key) {
     record(s, ReplayEventKind::key_release, virtual_key);
 }
 
+uint8_t system_key_code(const System& s, int virtual_key, int modifier_state) {
+    return key_map_code(s.key_map, virtual_key, modifier_state);
+}
+
+void system_clear_and_present(System& s) {
+    clear_and_present(s.frame, s.machine.devices);
+}
+
+StatusBarTexts system_status_texts(const System& s) {
+    return status_bar_texts(s.tape.name, int64_t(s.tape.position), int64_t(s.tape.length),
+                            s.settings.tape_write_protect == 1);
+}
+
 void system_store_tape_in_settings(System& s) {
     s.settings.tape_folder = s.tape.folder;
     s.settings.tape_name = s.tape.name;
+}
+
+TapeReport system_tape_write_back(System& s) {
+    return tape_write_back(s.tape);
+}
+
+TapeReport system_tape_save_as(System& s, const std::string& path) {
+    PathParts parts = split_path(path);
+    s.tape.folder = parts.folder;
+    s.tape.name = parts.name;
+    return tape_write_back(s.tape);
 }
 
 BuiltinImages builtin_images() {

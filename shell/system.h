@@ -1,15 +1,18 @@
 // The whole emulated system in one record: the machine, its terminal and picture, the tape,
-// the key map, the keyboard simulation, the settings and the pause state, with the machine's
-// devices wired to them. Both front ends (the Qt window and the headless kelvane-run) drive
-// the machine only through this record and the operations below, so they behave alike.
+// the key map, the keyboard simulation, the debugger's state, the settings and the pause
+// state, with the machine's devices wired to them. Every front end (the Qt window, the
+// headless kelvane-run, a web page) drives the machine only through this record and the
+// operations below, so they behave alike; nothing here uses a toolkit.
 //
-// What the front end provides is `SystemHost`: showing the picture, refreshing the status bar
-// and the tape views, queueing a warning, choosing a tape file, and hearing about pause
-// changes. Every entry may be null (the headless runner leaves most of them so).
+// What the front end provides is its `Host` (core/host.h), the one interface pointing back:
+// showing the picture, refreshing the status bar and the tape views, the Pause check mark,
+// queueing a warning and choosing a tape file. Every entry may be null (the headless runner
+// leaves most of them so). The tape reaches the same host.
 //
-// Driving it: system_init once (it takes the ROM images and the settings already read), then
-// system_hard_reset, then system_tick every 78 ms. Before writing the settings file at exit,
-// system_store_tape_in_settings copies the mounted tape's path into the settings.
+// Driving it: fill `host`, then system_start (settings, ROM images, wiring) or, when the
+// settings and ROM images are already filled in, system_init; then system_hard_reset, then
+// system_tick every 78 ms. At exit, system_store_tape_in_settings before the settings file is
+// written, then system_tape_write_back.
 //
 // The record is large (the machine holds 64 KB of RAM, the picture 480 KB): keep it on the
 // heap (std::make_unique<System>()), and never copy or move it once system_init has wired the
@@ -17,36 +20,24 @@
 #pragma once
 
 #include "core/cpu.h"
+#include "core/host.h"
 #include "core/machine.h"
 #include "debugger/debugger.h"
 #include "peripherals/keyboard.h"
 #include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape.h"
 #include "settings/settings.h"
+#include "shell/messages.h"
 #include "video/frame_buffer.h"
 #include "video/terminal.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct ReplayRecorder; // shell/replay.h
-
-struct SystemHost {
-    void* context = nullptr;
-    void (*present_frame)(void* context) = nullptr;
-    void (*refresh_status_bar)(void* context) = nullptr;
-    void (*post_warning)(void* context, int message) = nullptr;
-    void (*pause_changed)(void* context, bool paused) = nullptr; // the check mark of Pause
-    // Tape views (the tape unit dialog): counter, file list, protection box.
-    void (*refresh_tape_counter)(void* context) = nullptr;
-    void (*refresh_tape_list)(void* context) = nullptr;
-    void (*refresh_tape_protection)(void* context) = nullptr;
-    // The file chooser for tapes, opened in `folder`; nullopt when cancelled.
-    std::optional<std::string> (*choose_tape_path)(void* context,
-                                                   const std::string& folder) = nullptr;
-};
 
 // The ROM images in use: the built-in firmware, or a user's dumps found in the program folder.
 struct SystemRoms {
@@ -71,13 +62,19 @@ struct System {
     bool paused = false;
     bool debugger_open = false;         // the debugger owns the pause while it is open
     ReplayRecorder* recorder = nullptr; // set while the inputs are being recorded
-    SystemHost host;
+    Host host;
 };
 
-// Wires the machine's devices and the tape's views to `s`, maps `s.roms` and points the tape
+// Wires the machine's devices and the tape's host to `s`, maps `s.roms` and points the tape
 // at the folder and name kept in the settings. Call once, after filling `settings`, `roms`,
 // `program_folder` and `host`.
 void system_init(System& s);
+
+// Start-up from a program folder: `program_folder` = folder, the settings from its
+// kelvane.ini (defaults when there is none), the ROM images found there (`roms.messages` says
+// which files were refused), then system_init. Returns false when there was no settings file
+// to read (a first run).
+bool system_start(System& s, const std::string& folder);
 
 // The firmware built into the program (each span empty where there is none).
 struct BuiltinImages {
@@ -93,8 +90,12 @@ BuiltinImages builtin_images();
 // of the wrong size is refused with a message and the built-in image is used instead.
 SystemRoms system_find_roms(const std::string& folder, const BuiltinImages& builtin);
 
-// Pause: nothing changes while the debugger is open.
+// Pause: nothing changes while the debugger is open. The host hears of every request that is
+// taken, so that its check mark follows.
 void system_set_pause(System& s, int on);
+// The debugger owns the pause while it is open (set before its own pause takes effect would
+// be too early: the debugger dialog pauses first, then marks itself open).
+void system_set_debugger_open(System& s, bool open);
 
 // The reset button and power off and on (the latter keeps the pause state).
 void system_program_reset(System& s);
@@ -112,13 +113,28 @@ inline int system_tick_cycles(const Settings& settings) {
 // A key-down from the host: the Windows virtual-key code and the modifier state (1 Shift,
 // 2 right Ctrl, 4 left Ctrl).
 void system_press_key(System& s, int virtual_key, int modifier_state);
+// The machine code that key gives (0: none), without pressing it.
+uint8_t system_key_code(const System& s, int virtual_key, int modifier_state);
+
+// The picture blanked and shown at once (before a hard reset from the keyboard).
+void system_clear_and_present(System& s);
+
+// The four status bar texts for the tape as it is.
+StatusBarTexts system_status_texts(const System& s);
 
 // A key-up from the host: no effect on the machine, only recorded in a replay.
 void system_release_key(System& s, int virtual_key);
 
-// The keyboard simulation's share of a tick (keyboard_simulation_tick, each feed recorded
-// when a replay is being recorded); true when the tick should also run its slice.
-bool system_keyboard_tick(System& s);
+// The keyboard simulation's share of a tick (keyboard_simulation_tick, with the same bound on
+// the cycles its feeds run, each feed recorded when a replay is being recorded); true when the
+// tick should also run its slice.
+bool system_keyboard_tick(System& s, int64_t max_cycles = std::numeric_limits<int64_t>::max());
 
 // Copies the mounted tape's folder and name into the settings (before settings_write).
 void system_store_tape_in_settings(System& s);
+
+// The mounted tape written back to its file when modified (at exit).
+TapeReport system_tape_write_back(System& s);
+// The tape in memory written to another file, which it is then named by (after a failed
+// write-back at exit).
+TapeReport system_tape_save_as(System& s, const std::string& path);

@@ -177,7 +177,9 @@ const OptionSpec option_table[] = {
          return "";
      }},
     {"When to stop (the first that holds)", "--cycles", "N",
-     "run at most N emulated cycles (default 10000000)",
+     "run at most N emulated cycles (default 10000000), the cycles run\nwhile typing "
+     "included (the last instruction may end a few cycles\npast N); exit status 1 when the "
+     "typed text is not consumed",
      [](Options& o, const char* v) -> std::string {
          long long n = 0;
          if (!v || !parse_number(v, 1, 1000000000000LL, n))
@@ -221,8 +223,9 @@ void print_usage(std::ostream& out) {
             out << head << help << "\n";
         }
     }
-    out << "\nExit status: 0 done, 1 --until-text or --until-idle not reached within the budget, "
-           "2 bad\narguments or a file that cannot be read or written.\n";
+    out << "\nExit status: 0 done, 1 the cycle budget ended first (--until-text or --until-idle "
+           "not\nreached, or text of --type left untyped), 2 bad arguments or a file that cannot "
+           "be\nread or written.\n";
 }
 
 int bad_arguments(const std::string& text) {
@@ -275,9 +278,9 @@ std::optional<int> set_up(System& s, Options& o) {
     s.settings.cpu_khz = o.khz;
     s.settings.tape_write_protect = o.protect ? 1 : 0;
     if (!o.tape.empty()) {
-        // A bare name is a file in the current folder.
-        std::string path = o.tape.find('/') == std::string::npos ? "./" + o.tape : o.tape;
-        settings_split_tape_path(path, "./", s.settings.tape_folder, s.settings.tape_name);
+        PathParts parts = split_path(o.tape);
+        s.settings.tape_folder = parts.folder;
+        s.settings.tape_name = parts.name;
     }
     s.roms = system_find_roms(o.rom_dir, builtin_images());
     for (const auto& line : s.roms.messages) std::cerr << "kelvane-run: " << line << "\n";
@@ -320,37 +323,39 @@ std::optional<int> set_up(System& s, Options& o) {
 
 // How the run ended.
 struct RunOutcome {
-    long long cycles = 0; // emulated cycles spent
+    long long cycles = 0; // emulated cycles spent, typing included
     bool text_seen = false;
     bool idle_reached = false;
 };
 
-// Runs until the cycle budget is spent or a stop condition holds.
+// Runs until the cycle budget is spent or a stop condition holds. Every cycle the machine runs
+// counts against the budget, those of the keyboard simulation's feeds too: the machine's own
+// running total says what was spent.
 RunOutcome run(System& s, const Options& o) {
     // Run in slices of a tenth of a tick, so that the stop conditions are looked at often.
     const long long slice = std::max(1, system_tick_cycles(s.settings) / 10);
+    const uint64_t start = s.machine.cycle_count;
+    auto spent = [&] { return static_cast<long long>(s.machine.cycle_count - start); };
     RunOutcome out;
-    while (out.cycles < o.cycles) {
-        long long budget = std::min(slice, o.cycles - out.cycles);
+    while (spent() < o.cycles) {
+        long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
             // Typing: the feeds run the machine themselves until the text is consumed.
-            system_keyboard_tick(s);
-            if (s.keyboard_simulation.state != KeyboardSimulationState::idle)
-                run_slice(s.machine, static_cast<int>(budget), false);
+            system_keyboard_tick(s, o.cycles - spent());
+            long long left = std::min(budget, o.cycles - spent());
+            if (s.keyboard_simulation.state != KeyboardSimulationState::idle && left > 0)
+                run_slice(s.machine, static_cast<int>(left), false);
         } else if (o.until_idle) {
             // Step to the key loop: idle means standing there with the text consumed.
-            long long stepped = 0;
-            while (stepped < budget && !waiting_for_key(s)) {
-                int before = s.machine.blink_accumulator;
+            const long long stop = spent() + budget;
+            while (spent() < stop && !waiting_for_key(s)) {
+                uint64_t before = s.machine.cycle_count;
                 run_slice(s.machine, 1, false);
-                int delta = s.machine.blink_accumulator - before;
-                stepped += delta > 0 ? delta : 1;
+                if (s.machine.cycle_count == before) break; // an undefined opcode: no progress
             }
-            budget = stepped;
         } else {
             run_slice(s.machine, static_cast<int>(budget), false);
         }
-        out.cycles += budget;
         if (o.until_idle && s.keyboard_simulation.state == KeyboardSimulationState::idle &&
             waiting_for_key(s)) {
             out.idle_reached = true;
@@ -361,6 +366,7 @@ RunOutcome run(System& s, const Options& o) {
             break;
         }
     }
+    out.cycles = spent();
     return out;
 }
 
@@ -387,12 +393,22 @@ int report(System& s, const Options& o, const RunOutcome& outcome) {
             status = 2;
         }
     }
-    if (status == 0 && o.until_idle && !outcome.idle_reached) {
+    if (status != 0) return status;
+    // What the budget ended before; each is said, and any of them gives status 1.
+    const KeyboardSimulation& typing = s.keyboard_simulation;
+    if (!outcome.text_seen && typing.state != KeyboardSimulationState::idle &&
+        !typing.text.empty()) {
+        size_t left = typing.text.size() - 1 - std::min(typing.index, typing.text.size() - 1);
+        std::cerr << "kelvane-run: the budget of " << o.cycles << " cycles ended with " << left
+                  << " characters of " << o.type_file << " not typed\n";
+        status = 1;
+    }
+    if (o.until_idle && !outcome.idle_reached) {
         std::cerr << "kelvane-run: the machine did not come to wait for a key within " << o.cycles
                   << " cycles\n";
         status = 1;
     }
-    if (status == 0 && o.until_text && !outcome.text_seen) {
+    if (o.until_text && !outcome.text_seen) {
         std::cerr << "kelvane-run: \"" << *o.until_text << "\" did not appear within " << o.cycles
                   << " cycles\n";
         status = 1;

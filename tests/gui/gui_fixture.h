@@ -1,16 +1,19 @@
-// What the window tests share: one QApplication, a machine stand-in behind `ShellLink` that
-// records what the window asks of it, and a way to answer the modal dialogs the window opens.
+// What the window tests share: one QApplication, a main window over a real System in a
+// temporary program folder, and a way to answer the boxes and modal dialogs the window opens.
 #pragma once
 
-#include "debugger/debugger.h"
 #include "settings/settings.h"
 #include "shell/main_window.h"
+#include "shell/system.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,29 +25,39 @@ void on_next_modal(std::function<void(QWidget*)> act);
 // Processes events for a while without any timing assumption on the result.
 void pump_events(int rounds = 20);
 
-struct FakeMachine {
-    Settings settings;
-    DebuggerState debugger;
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(560 * 216, 0x00202020);
-    bool paused = false;
-    std::vector<std::pair<int, int>> keys; // press_key calls
-    int hard_resets = 0;
-    int program_resets = 0;
-    int clears = 0;
-    int ticks = 0;
-    std::vector<std::string> bmp_writes;
-    bool bmp_fails = false;
-    TapeSaveResult tape_result;
-    std::vector<std::string> events; // "settings", "tape" in the order of shutdown
-};
-
-// Fills `w.link` from `m`, with a key map of the few rows the tests use.
-void link_fake(MainWindow& w, FakeMachine& m);
-
 // Captures every box the window shows instead of showing it; `answer` is what OK/Cancel boxes
-// return.
+// return, `on_box` (when set) looks at the program's state while the box is up.
 struct BoxRecorder {
     std::vector<MessageBoxText> boxes;
     bool answer = true;
+    std::function<void(const MessageBoxText&)> on_box;
 };
 void record_boxes(MainWindow& w, BoxRecorder& r);
+
+// The main window over a real System, the window being the System's host as in the program.
+// Boxes are recorded from the start; the window closes at the end of each test (settings
+// and tape written), which also deletes whatever dialog the test left open.
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes `s` as kelvane.ini and starts the window (hard reset included); its 78 ms timer
+    // is then stopped, so that nothing runs unless the test runs the ticks.
+    void start_with(const Settings& s);
+    // `n` ticks of the main window, as its timer runs them (typed keys waiting go in first).
+    void tick(int n = 1);
+    // A file in the program folder; its path.
+    std::string write_file(const std::string& name, const std::string& bytes);
+
+    // A hard reset clears the RAM: a mark left in it tells whether one happened since.
+    void mark_memory() { sys->machine.ram[0x3F00] = 0xA5; }
+    bool memory_cleared() const { return sys->machine.ram[0x3F00] == 0; }
+
+    QApplication& app = gui_app(); // before any widget
+    QTemporaryDir dir;
+    std::string folder;
+    std::unique_ptr<System> sys = std::make_unique<System>();
+    MainWindow window{*sys};
+    BoxRecorder boxes;
+};

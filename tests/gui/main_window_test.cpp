@@ -1,5 +1,5 @@
-// The main window driven through its real widgets on the offscreen platform, with a machine
-// stand-in behind the link.
+// The main window driven through its real widgets on the offscreen platform, over a real
+// System with the built-in firmware (its ticks stopped unless a test runs them).
 #include "gui_fixture.h"
 
 #include "display/screen_widget.h"
@@ -23,32 +23,37 @@
 #include <QScrollBar>
 #include <QTranslator>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public WindowTest {
   protected:
-    void SetUp() override {
-        gui_app();
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString() + "/";
-        link_fake(window, machine);
-    }
     // Start-up with a valid settings file already there (no About box).
     void start_with_settings(int language) {
         Settings s;
         s.language = language;
-        ASSERT_TRUE(settings_write(s, folder).ok);
-        main_window_start(window, folder);
+        start_with(s);
         pump_events();
     }
-    QApplication& app = gui_app(); // before any widget
-    QTemporaryDir dir;
-    std::string folder;
-    FakeMachine machine;
-    MainWindow window;
-    BoxRecorder boxes;
+    // Start-up with a modified tape mounted whose folder is then removed: writing it back
+    // fails with "No such file or directory".
+    void start_with_an_unsavable_tape() {
+        std::string k7 = folder + "k7/";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(k7)));
+        write_file("k7/game.k7", std::string(600, '\0'));
+        Settings s;
+        s.language = 1;
+        s.tape_folder = k7;
+        s.tape_name = "game.k7";
+        start_with(s);
+        ASSERT_TRUE(sys->tape.mounted);
+        sys->tape.modified = true;
+        ASSERT_TRUE(QDir(QString::fromStdString(k7)).removeRecursively());
+    }
+    uint8_t port_key() const { return sys->machine.io_page[6]; }
 };
 
 std::vector<uint8_t> file_bytes(const std::string& path) {
@@ -70,22 +75,25 @@ TEST_F(MainWindowTest, FirstRunShowsAboutAndExitWritesTheSettingsFile) {
             version_line = group->property("title").toString();
         modal->close();
     });
+    mark_memory();
     main_window_start(window, folder);
     EXPECT_EQ(about_title, "KELVANEABOUT");
     EXPECT_EQ(version_line, QString("KELVANE - Version ") + QString::fromStdString(window.version));
     EXPECT_TRUE(window.first_run);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "kelvane.ini")))
         << "start-up writes no settings file";
-    EXPECT_EQ(machine.hard_resets, 1);
+    EXPECT_TRUE(memory_cleared()) << "the start-up hard reset";
     EXPECT_TRUE(window.tick_timer.isActive());
     EXPECT_EQ(window.tick_timer.interval(), 78);
     EXPECT_EQ(window.tick_timer.timerType(), Qt::PreciseTimer);
 
     window.close();
-    std::vector<uint8_t> expected = {0x01, 0x00, 0x01, 0x01, 0x03, 0xE8, 0x01, 0x00, 0x64,
-                                     0x00, 0x64, 0x00, 0x00, 0xF0, 0x00, 0x00, 0x00};
+    // The defaults, and as tape path the folder where a tape would be looked for, no name.
+    std::vector<uint8_t> expected = {0x01, 0x00, 0x01, 0x01, 0x03, 0xE8, 0x01, 0x00,
+                                     0x64, 0x00, 0x64, 0x00, 0x00, 0xF0, 0x00, 0x00};
+    expected.insert(expected.end(), folder.begin(), folder.end());
+    expected.push_back(0);
     EXPECT_EQ(file_bytes(folder + "kelvane.ini"), expected);
-    EXPECT_EQ(machine.events, std::vector<std::string>{"tape after settings"});
     EXPECT_FALSE(window.tick_timer.isActive());
 }
 
@@ -100,9 +108,8 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
     } cases[] = {{0, " - Emulateur des Marbeck III", "&Fichier", "Quitter", "Paramètres", "&Aide"},
                  {1, " - Marbeck III emulator", "&File", "Exit", "Settings", "&Help"}};
     for (auto c : cases) {
-        FakeMachine m;
-        MainWindow w;
-        link_fake(w, m);
+        auto other_system = std::make_unique<System>();
+        MainWindow w(*other_system);
         Settings s;
         s.language = c.language;
         ASSERT_TRUE(settings_write(s, folder).ok);
@@ -128,60 +135,69 @@ TEST_F(MainWindowTest, PauseTogglesTheMarkAndIsInertWhileTheDebuggerIsOpen) {
     start_with_settings(1);
     QAction* pause = window.actions.at(9020);
     pause->trigger();
-    EXPECT_TRUE(machine.paused);
+    EXPECT_TRUE(sys->paused);
     EXPECT_TRUE(pause->isChecked());
     send_key(window.screen, Qt::Key_Pause, Qt::NoModifier);
-    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(sys->paused);
     EXPECT_FALSE(pause->isChecked());
-    EXPECT_TRUE(machine.keys.empty()) << "Pause never reaches the keyboard";
+    EXPECT_EQ(sys->machine.io_page[7], 0xFF) << "Pause never reaches the keyboard";
 
-    QWidget debugger;
-    window.debugger_window = &debugger;
+    system_set_debugger_open(*sys, true); // as the debugger dialog does
     pause->trigger();
     send_key(window.screen, Qt::Key_Pause, Qt::NoModifier);
     send_key(window.screen, Qt::Key_Pause, Qt::NoModifier);
-    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(sys->paused);
     EXPECT_FALSE(pause->isChecked());
+    system_set_debugger_open(*sys, false);
 }
 
-TEST_F(MainWindowTest, ShiftWithLeftCtrlGivesState5AndOtherKeysGoToTheKeyboard) {
+// The machine paused: every key goes to the port at once, replacing the one before.
+TEST_F(MainWindowTest, ShiftWithLeftCtrlKeepsTheControlCodeAndOtherKeysGoToTheKeyboard) {
     start_with_settings(1);
+    set_pause(window, 1);
+    send_key(window.screen, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_EQ(port_key(), 0x41);
     send_key(window.screen, Qt::Key_Control, Qt::NoModifier);
     send_key(window.screen, Qt::Key_Shift, Qt::ControlModifier);
     send_key(window.screen, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, "\x01");
+    EXPECT_EQ(port_key(), 0x01) << "state 5, Shift with left Ctrl: a control code";
+    EXPECT_EQ(sys->machine.io_page[7], 0x80);
     send_key(window.screen, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier, {},
              QEvent::KeyRelease);
     send_key(window.screen, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    EXPECT_EQ(port_key(), 0x1B);
     send_key(window.screen, Qt::Key_X, Qt::AltModifier, "x"); // the window system's
-    std::vector<std::pair<int, int>> expected = {
-        {vk_control, 4}, {vk_shift, 5}, {'A', 5}, {vk_escape, 0}};
-    EXPECT_EQ(machine.keys, expected);
+    EXPECT_EQ(port_key(), 0x1B);
 }
 
 TEST_F(MainWindowTest, ShortcutKeys) {
     start_with_settings(0);
-    record_boxes(window, boxes);
+    auto exists = [this](const char* name) {
+        return QFile::exists(QString::fromStdString(folder + name));
+    };
 
+    mark_memory();
+    std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
     send_key(window.screen, Qt::Key_ScrollLock, Qt::NoModifier);
-    EXPECT_EQ(machine.clears, 1);
-    EXPECT_EQ(machine.hard_resets, 2);
+    EXPECT_NE(sys->frame.pixels[0], 0x00FFFFFFu) << "blanked";
+    EXPECT_TRUE(memory_cleared()) << "then the hard reset";
 
     send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
     send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
-    ASSERT_EQ(machine.bmp_writes.size(), 2u);
-    EXPECT_EQ(machine.bmp_writes[0], folder + "kelvane01.bmp");
-    EXPECT_EQ(machine.bmp_writes[1], folder + "kelvane02.bmp");
+    EXPECT_TRUE(exists("kelvane01.bmp"));
+    EXPECT_TRUE(exists("kelvane02.bmp"));
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].caption, "Nouvelle copie d'écran effectuée");
     EXPECT_EQ(boxes.boxes[1].text, folder + "kelvane02.bmp");
-    EXPECT_FALSE(machine.paused) << "the pause state comes back after a screenshot";
+    EXPECT_FALSE(sys->paused) << "the pause state comes back after a screenshot";
 
-    machine.bmp_fails = true;
+    // A program folder that is gone: the screenshot cannot be written.
+    window.folder = folder + "gone/";
     send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
+    window.folder = folder;
     ASSERT_EQ(boxes.boxes.size(), 3u);
     EXPECT_EQ(boxes.boxes[2].caption, "Erreur de copie d'écran");
-    EXPECT_NE(boxes.boxes[2].text.find(folder + "kelvane03.bmp"), std::string::npos);
-    machine.bmp_fails = false;
+    EXPECT_NE(boxes.boxes[2].text.find(folder + "gone/kelvane01.bmp"), std::string::npos);
 
     for (int n = 3; n <= 99; ++n) {
         QFile f(QString::fromStdString(folder) +
@@ -192,7 +208,6 @@ TEST_F(MainWindowTest, ShortcutKeys) {
     ASSERT_EQ(boxes.boxes.size(), 4u);
     EXPECT_EQ(boxes.boxes[3].caption, "Erreur de copie d'écran");
     EXPECT_EQ(boxes.boxes[3].text, "Le nombre maximum de copies d'écrans est 99");
-    EXPECT_EQ(machine.bmp_writes.size(), 2u);
 
     QSize before = window.size();
     send_key(window.screen, Qt::Key_PageUp, Qt::NoModifier);
@@ -204,18 +219,19 @@ TEST_F(MainWindowTest, ShortcutKeys) {
     EXPECT_TRUE(window.full_screen);
     QFile::remove(QString::fromStdString(folder + "kelvane50.bmp"));
     send_key(window.screen, Qt::Key_F12, Qt::NoModifier);
-    EXPECT_EQ(machine.bmp_writes.back(), folder + "kelvane50.bmp");
+    EXPECT_TRUE(exists("kelvane50.bmp"));
     EXPECT_EQ(boxes.boxes.size(), 4u) << "no box in full screen";
     send_key(window.screen, Qt::Key_PageDown, Qt::NoModifier);
     EXPECT_FALSE(window.full_screen);
     EXPECT_FALSE(window.menuBar()->isHidden());
     EXPECT_FALSE(window.status->isHidden());
     EXPECT_EQ(window.size(), before);
-    EXPECT_TRUE(machine.keys.empty()) << "shortcuts never reach the keyboard";
+    EXPECT_EQ(sys->machine.io_page[7], 0xFF) << "shortcuts never reach the keyboard";
 }
 
 TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
     start_with_settings(1);
+    window.show_box = nullptr; // the real boxes
     QStringList shown;
     std::function<void(QWidget*)> close_box = [&](QWidget* modal) {
         if (auto* b = qobject_cast<QMessageBox*>(modal))
@@ -241,15 +257,15 @@ TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
 TEST_F(MainWindowTest, ZoomFormulasRoundTripThroughTheWindow) {
     start_with_settings(1);
     for (int z : {50, 100, 150, 200}) {
-        machine.settings.zoom_width_percent = z;
-        machine.settings.zoom_height_percent = z;
+        sys->settings.zoom_width_percent = z;
+        sys->settings.zoom_height_percent = z;
         size_window_from_zoom(window);
         pump_events();
         EXPECT_EQ(window.screen->size(), QSize(560 * z / 100, 432 * z / 100)) << z;
-        machine.settings.zoom_width_percent = machine.settings.zoom_height_percent = 0;
+        sys->settings.zoom_width_percent = sys->settings.zoom_height_percent = 0;
         zoom_from_window(window);
-        EXPECT_EQ(machine.settings.zoom_width_percent, z);
-        EXPECT_EQ(machine.settings.zoom_height_percent, z);
+        EXPECT_EQ(sys->settings.zoom_width_percent, z);
+        EXPECT_EQ(sys->settings.zoom_height_percent, z);
     }
 }
 
@@ -302,50 +318,50 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
 }
 
 TEST_F(MainWindowTest, ATapeThatCannotBeSavedIsNamedAtExit) {
-    start_with_settings(1);
-    record_boxes(window, boxes);
-    machine.tape_result = {false, "/home/user/k7/game.k7", "Permission denied"};
+    start_with_an_unsavable_tape();
+    bool settings_written_first = false;
+    boxes.on_box = [&](const MessageBoxText&) {
+        settings_written_first = QFile::exists(QString::fromStdString(folder + "kelvane.ini"));
+    };
+    QFile::remove(QString::fromStdString(folder + "kelvane.ini"));
+    boxes.answer = false;
     window.close();
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.find("/home/user/k7/game.k7"), std::string::npos);
-    EXPECT_NE(boxes.boxes[0].text.find("Permission denied"), std::string::npos);
-    EXPECT_EQ(machine.events, std::vector<std::string>{"tape after settings"});
+    EXPECT_NE(boxes.boxes[0].text.find(folder + "k7/game.k7"), std::string::npos);
+    EXPECT_NE(boxes.boxes[0].text.find(std::strerror(ENOENT)), std::string::npos);
+    EXPECT_TRUE(settings_written_first) << "the settings file is written before the tape";
 }
 
 TEST_F(MainWindowTest, ATapeThatCannotBeSavedCanBeSavedElsewhereAtExit) {
-    start_with_settings(1);
-    record_boxes(window, boxes);
-    machine.tape_result = {false, "/media/ro/game.k7", "Read-only file system"};
-    std::vector<std::string> folders, saved_as;
-    // The first chooser is cancelled (the question comes again), the first new file fails too,
-    // the second works.
-    std::vector<std::optional<std::string>> choices = {std::nullopt, "/full/disk.k7",
-                                                       "/home/user/game.k7"};
+    start_with_an_unsavable_tape();
+    std::vector<std::string> folders;
+    // The first chooser is cancelled (the question comes again), the first new file fails too
+    // (its folder does not exist), the second works.
+    std::vector<std::optional<std::string>> choices = {std::nullopt, folder + "none/disk.k7",
+                                                       folder + "game.k7"};
     window.choose_tape_file = [&](const std::string& start) {
         folders.push_back(start);
         auto c = choices.front();
         choices.erase(choices.begin());
         return c;
     };
-    window.link.tape_save_as = [&](const std::string& path) {
-        saved_as.push_back(path);
-        return path == "/full/disk.k7" ? TapeSaveResult{false, path, "No space left on device"}
-                                       : TapeSaveResult{true, path, ""};
-    };
     window.close();
-    EXPECT_EQ(saved_as, (std::vector<std::string>{"/full/disk.k7", "/home/user/game.k7"}));
-    EXPECT_EQ(folders, (std::vector<std::string>{"/media/ro/", "/media/ro/", "/full/"}));
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{folder + "k7/", folder + "k7/", folder + "none/"}));
     ASSERT_EQ(boxes.boxes.size(), 3u);
-    EXPECT_NE(boxes.boxes[2].text.find("No space left on device"), std::string::npos);
+    EXPECT_NE(boxes.boxes[2].text.find(folder + "none/disk.k7"), std::string::npos);
     EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::ok_cancel);
+    EXPECT_EQ(file_bytes(folder + "game.k7").size(), 600u) << "the tape is saved there";
+    Settings back;
+    ASSERT_TRUE(settings_read(back, folder));
+    EXPECT_EQ(back.tape_folder + back.tape_name, folder + "game.k7")
+        << "the settings name it where it now is";
 }
 
 // Cancel gives the recordings up: nothing more is asked.
 TEST_F(MainWindowTest, CancelAtTheUnsavedTapeQuestionQuitsWithoutAnotherFile) {
-    start_with_settings(1);
-    record_boxes(window, boxes);
+    start_with_an_unsavable_tape();
     boxes.answer = false;
-    machine.tape_result = {false, "/media/ro/game.k7", "Read-only file system"};
     bool asked = false;
     window.choose_tape_file = [&](const std::string&) {
         asked = true;
@@ -384,10 +400,10 @@ TEST_F(MainWindowTest, QtsOwnButtonsFollowTheLanguage) {
     if (!window.qt_french || window.qt_french->isEmpty())
         GTEST_SKIP() << "Qt's French translation is not installed";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
-    machine.settings.language = 1;
+    sys->settings.language = 1;
     main_window_follow_language(window);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
-    machine.settings.language = 0;
+    sys->settings.language = 0;
     main_window_follow_language(window);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
     window.show_box = [](const MessageBoxText&) { return true; };

@@ -13,20 +13,14 @@
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public WindowTest {
   protected:
     void SetUp() override {
-        gui_app();
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString() + "/";
-        link_fake(window, machine);
-        Settings s;
-        ASSERT_TRUE(settings_write(s, folder).ok);
-        main_window_start(window, folder);
+        WindowTest::SetUp();
+        start_with(Settings{});
         pump_events();
-        record_boxes(window, boxes);
+        mark_memory(); // after the start-up reset
     }
-    void TearDown() override { window.close(); }
 
     // Opens the dialog and runs `act` with it; the dialog is closed by `act` or afterwards.
     void with_dialog(std::function<void(QDialog*)> act) {
@@ -45,13 +39,6 @@ class OptionsTest : public ::testing::Test {
         b->click();
     }
     static QLineEdit* box(QDialog* d, const char* id) { return d->findChild<QLineEdit*>(id); }
-
-    QApplication& app = gui_app(); // before any widget
-    QTemporaryDir dir;
-    std::string folder;
-    FakeMachine machine;
-    MainWindow window;
-    BoxRecorder boxes;
 };
 
 TEST(ClockButtons, Values) {
@@ -85,8 +72,8 @@ TEST_F(OptionsTest, ClockButtonsEditTheBoxOnly) {
         EXPECT_EQ(box(d, "687")->text(), "50");
         EXPECT_EQ(box(d, "690")->text(), "50");
     });
-    EXPECT_EQ(machine.settings.cpu_khz, 1000) << "Cancel takes nothing";
-    EXPECT_EQ(machine.settings.zoom_width_percent, 100);
+    EXPECT_EQ(sys->settings.cpu_khz, 1000) << "Cancel takes nothing";
+    EXPECT_EQ(sys->settings.zoom_width_percent, 100);
 }
 
 TEST_F(OptionsTest, ApplyCorrectsTheClockSilently) {
@@ -98,22 +85,18 @@ TEST_F(OptionsTest, ApplyCorrectsTheClockSilently) {
         for (auto c : cases) {
             box(d, "661")->setText(c.typed);
             click(d, "6");
-            EXPECT_EQ(machine.settings.cpu_khz, c.taken) << c.typed;
+            EXPECT_EQ(sys->settings.cpu_khz, c.taken) << c.typed;
             EXPECT_EQ(box(d, "661")->text(), c.typed) << "the box keeps what was typed";
         }
         EXPECT_TRUE(d->isVisible()) << "Apply keeps the dialog open";
     });
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(machine.hard_resets, 1) << "only the start-up reset";
+    EXPECT_FALSE(memory_cleared()) << "only the start-up reset";
 }
 
 TEST_F(OptionsTest, RamOrBasicChangeIsConfirmedThenHardResets) {
     bool paused_during_box = false;
-    window.show_box = [&](const MessageBoxText& b) {
-        boxes.boxes.push_back(b);
-        paused_during_box = machine.paused;
-        return boxes.answer;
-    };
+    boxes.on_box = [&](const MessageBoxText&) { paused_during_box = sys->paused; };
     boxes.answer = false;
     with_dialog([&](QDialog* d) {
         click(d, "671"); // 16K
@@ -126,9 +109,9 @@ TEST_F(OptionsTest, RamOrBasicChangeIsConfirmedThenHardResets) {
     EXPECT_EQ(boxes.boxes[0].text, "Redémarrage nécessaire - Voulez-vous continuer ?");
     EXPECT_EQ(boxes.boxes[0].buttons, BoxButtons::ok_cancel);
     EXPECT_TRUE(paused_during_box);
-    EXPECT_FALSE(machine.paused);
-    EXPECT_EQ(machine.settings.ram_option, 1);
-    EXPECT_EQ(machine.hard_resets, 1);
+    EXPECT_FALSE(sys->paused);
+    EXPECT_EQ(sys->settings.ram_option, 1);
+    EXPECT_FALSE(memory_cleared());
 
     boxes.answer = true;
     with_dialog([&](QDialog* d) {
@@ -136,17 +119,19 @@ TEST_F(OptionsTest, RamOrBasicChangeIsConfirmedThenHardResets) {
         click(d, "1");   // OK
         EXPECT_FALSE(d->isVisible());
     });
-    EXPECT_EQ(machine.settings.basic_variant, 0);
-    EXPECT_EQ(machine.settings.ram_option, 1);
-    EXPECT_EQ(machine.hard_resets, 2);
+    EXPECT_EQ(sys->settings.basic_variant, 0);
+    EXPECT_EQ(sys->settings.ram_option, 1);
+    EXPECT_TRUE(memory_cleared());
+    EXPECT_EQ(sys->machine.rom_config, 0) << "the machine restarted on the 8 KB BASIC";
 
+    mark_memory();
     with_dialog([&](QDialog* d) { click(d, "1"); }); // nothing changed: no question
     EXPECT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(machine.hard_resets, 2);
+    EXPECT_FALSE(memory_cleared());
 }
 
 TEST_F(OptionsTest, RestoreDefaultsThenCancelChangesNothing) {
-    Settings& s = machine.settings;
+    Settings& s = sys->settings;
     s.language = 1;
     s.cpu_khz = 2000;
     s.stop_on_invalid_opcode = 1;
@@ -181,7 +166,7 @@ TEST_F(OptionsTest, LanguageAppliesToTheDialogAtOnceNotToTheMenus) {
         EXPECT_EQ(d->windowTitle(), " KELVANE - Settings");
         EXPECT_EQ(d->findChild<QPushButton*>("2")->text(), "Cancel");
     });
-    EXPECT_EQ(machine.settings.language, 1);
+    EXPECT_EQ(sys->settings.language, 1);
     EXPECT_EQ(window.actions.at(9099)->text(), "Quitter");
 }
 
@@ -189,8 +174,8 @@ TEST_F(OptionsTest, OpeningTakesTheWindowSizeIntoTheZoomEvenOnCancel) {
     window.resize(window.width() + 280, window.height());
     pump_events();
     with_dialog([&](QDialog* d) { EXPECT_EQ(box(d, "687")->text(), "150"); });
-    EXPECT_EQ(machine.settings.zoom_width_percent, 150);
-    EXPECT_EQ(machine.settings.zoom_height_percent, 100);
+    EXPECT_EQ(sys->settings.zoom_width_percent, 150);
+    EXPECT_EQ(sys->settings.zoom_height_percent, 100);
 }
 
 } // namespace

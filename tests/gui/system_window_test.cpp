@@ -16,39 +16,19 @@
 
 namespace {
 
-class SystemWindowTest : public ::testing::Test {
+class SystemWindowTest : public WindowTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString() + "/";
-        record_boxes(window, boxes);
-        main_window_link_system(window, *sys);
-    }
-    void start(const Settings& s) {
-        ASSERT_TRUE(settings_write(s, folder).ok);
-        main_window_start(window, folder);
-        window.tick_timer.stop(); // ticks are run by hand where they matter
-    }
-    void TearDown() override { window.close(); }
+    void start(const Settings& s) { start_with(s); }
     void write_tape(const std::string& name, size_t length) {
-        std::vector<char> bytes(length, 0);
-        const char header[] = "TZHELLO\r";
-        std::copy(header, header + 8, bytes.begin() + 40);
-        std::ofstream f(folder + name, std::ios::binary);
-        f.write(bytes.data(), std::streamsize(bytes.size()));
+        std::string bytes(length, '\0');
+        bytes.replace(40, 8, "TZHELLO\r");
+        write_file(name, bytes);
     }
-
-    QApplication& app = gui_app();
-    QTemporaryDir dir;
-    std::string folder;
-    std::unique_ptr<System> sys = std::make_unique<System>();
-    MainWindow window;
-    BoxRecorder boxes;
 };
 
 TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
     start(Settings{});
-    EXPECT_EQ(window.link.pixels, sys->frame.pixels);
+    EXPECT_EQ(window.screen->pixels, sys->frame.pixels);
     sys->machine.ram[0x1000] = 0x55;
     std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
     pump_events(); // the window is on screen

@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(kelvane_icon());
     auto system = std::make_unique<System>();
-    MainWindow window;
-    main_window_link_system(window, *system);
+    MainWindow window(*system);
     main_window_start(window, program_folder());
     int ticks = argc > 2 ? std::atoi(argv[2]) : 40;
     if (argc > 3) keyboard_simulation_start_text(system->keyboard_simulation, argv[3]);

@@ -1,5 +1,5 @@
-// The debugger window driven through its controls, on a machine running a small program in
-// RAM (no ROM: the interrupt mask stays set), and once on the program's own wiring.
+// The debugger window driven through its controls, on the System's machine running a small
+// program in RAM (the interrupt mask set), and once with the firmware running.
 #include "system_fixture.h"
 
 #include "core/cpu.h"
@@ -22,14 +22,13 @@
 
 namespace {
 
-class DebuggerTest : public ::testing::Test {
+class DebuggerTest : public WindowTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.path().toStdString() + "/";
-        link_fake(window, fake);
-        m = std::make_unique<Machine>();
-        select_configuration(*m, 1, 1);
+        WindowTest::SetUp();
+        start_with(Settings{});
+        // The window's ticks are stopped: the machine runs only under the debugger.
+        m = &sys->machine;
         // 0100 JSR $0200 / 0103 LDAA $80 / 0105 INC $0080 / 0108 BRA $0100
         // 0200 NOP / 0201 RTS
         const uint8_t program[] = {0xBD, 0x02, 0x00, 0x96, 0x80, 0x7C, 0x00, 0x80, 0x20, 0xF6};
@@ -38,23 +37,12 @@ class DebuggerTest : public ::testing::Test {
         m->ram[0x201] = 0x39;
         m->regs.pc = 0x100;
         m->regs.s = 0x7F00;
-        m->regs.cc = 0xD0;
-        m->devices.context = this;
-        m->devices.paused = [](void* c) { return static_cast<DebuggerTest*>(c)->fake.paused; };
-        m->devices.set_pause = [](void* c, int on) {
-            set_pause(static_cast<DebuggerTest*>(c)->window, on);
-        };
-        window.link.machine = m.get();
-        Settings s;
-        ASSERT_TRUE(settings_write(s, folder).ok);
-        main_window_start(window, folder);
-        window.tick_timer.stop(); // the fake machine does not run on its own here
-        record_boxes(window, boxes);
+        m->regs.cc = 0xD0; // the interrupt mask set: the frame interrupt stays away
     }
     void TearDown() override {
         if (window.debugger_window) window.debugger_window->close();
         pump_events();
-        window.close();
+        WindowTest::TearDown();
     }
     DebuggerDialog* open() {
         send_f9();
@@ -82,19 +70,13 @@ class DebuggerTest : public ::testing::Test {
         ASSERT_FALSE(d->state.running);
     }
 
-    QApplication& app = gui_app();
-    QTemporaryDir dir;
-    std::string folder;
-    FakeMachine fake;
-    std::unique_ptr<Machine> m;
-    MainWindow window;
-    BoxRecorder boxes;
+    Machine* m = nullptr;
 };
 
 TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
     DebuggerDialog* d = open();
     ASSERT_TRUE(d);
-    EXPECT_TRUE(fake.paused);
+    EXPECT_TRUE(sys->paused);
     EXPECT_TRUE(window.actions.at(9020)->isChecked());
     run_command(window, 9201);
     send_f9();
@@ -106,25 +88,23 @@ TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
     EXPECT_EQ(control<QLineEdit>(d, control_flag_digits)->text(), " 0 1 0 0 0 0");
 
     run_command(window, 9020); // inert while the debugger is open
-    EXPECT_TRUE(fake.paused);
+    EXPECT_TRUE(sys->paused);
     d->close();
     pump_events();
     EXPECT_FALSE(window.debugger_window);
-    EXPECT_FALSE(fake.paused) << "the machine ran before: it runs again";
+    EXPECT_FALSE(sys->paused) << "the machine ran before: it runs again";
 
     set_pause(window, 1);
     d = open();
     d->reject(); // Esc
     pump_events();
     EXPECT_FALSE(window.debugger_window);
-    EXPECT_TRUE(fake.paused);
+    EXPECT_TRUE(sys->paused);
 }
 
 TEST_F(DebuggerTest, AMainWindowDestroyedWithTheDebuggerOpenClosesItFirst) {
-    auto other = std::make_unique<MainWindow>();
-    link_fake(*other, fake);
-    other->link.machine = m.get();
-    m->devices.set_pause = [](void*, int) {}; // this window is not the fixture's
+    auto other_system = std::make_unique<System>();
+    auto other = std::make_unique<MainWindow>(*other_system);
     open_debugger(*other);
     ASSERT_TRUE(other->debugger_window);
     QPointer<QWidget> dialog = other->debugger_window;
@@ -211,10 +191,11 @@ TEST_F(DebuggerTest, ReturnPressesTheButtonOfTheBoxOrTheFocusedButton) {
 
 TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
     DebuggerDialog* d = open();
+    uint8_t rom_byte = mem_read(*m, 0xF000);
     type(d, control_address_box, "F000");
     type(d, control_value_box, "AA");
     click(d, control_modify);
-    EXPECT_EQ(mem_read(*m, 0xF000), 0) << "ROM keeps its byte";
+    EXPECT_EQ(mem_read(*m, 0xF000), rom_byte) << "ROM keeps its byte";
     EXPECT_EQ(control<QLineEdit>(d, control_address_box)->text(), "f001");
     EXPECT_EQ(d->settings.debug_dump_address, 0xF001);
 

@@ -39,6 +39,7 @@ struct MonitorRig {
     Settings settings;
     std::string output;          // every code sent to the terminal
     std::vector<int> warnings;   // posted by the tape
+    Host host;                   // the tape's: its warnings
     std::vector<uint8_t> basic8; // the 8 KB BASIC image, when one is given
     int64_t cycles_to_frame = frame_cycles;
 
@@ -50,10 +51,11 @@ struct MonitorRig {
             m.roms.basic8 = basic8.data();
         }
         settings.tape_write_protect = 0;
-        tape.host.context = this;
-        tape.host.post_warning = [](void* c, int message) {
+        host.context = this;
+        host.post_warning = [](void* c, int message) {
             static_cast<MonitorRig*>(c)->warnings.push_back(message);
         };
+        tape.host = &host;
         m.devices.context = this;
         m.devices.terminal_put_char = [](void* c, uint8_t code) {
             auto* rig = static_cast<MonitorRig*>(c);

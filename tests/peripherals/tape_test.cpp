@@ -26,12 +26,12 @@ struct Recorder {
     int chooser_calls = 0;
 };
 
-TapeHost recording_host(Recorder& r) {
-    TapeHost h;
+Host recording_host(Recorder& r) {
+    Host h;
     h.context = &r;
-    h.refresh_counter = [](void* c) { ++static_cast<Recorder*>(c)->counter; };
-    h.refresh_file_list = [](void* c) { ++static_cast<Recorder*>(c)->file_list; };
-    h.refresh_protection = [](void* c) { ++static_cast<Recorder*>(c)->protection; };
+    h.refresh_tape_counter = [](void* c) { ++static_cast<Recorder*>(c)->counter; };
+    h.refresh_tape_list = [](void* c) { ++static_cast<Recorder*>(c)->file_list; };
+    h.refresh_tape_protection = [](void* c) { ++static_cast<Recorder*>(c)->protection; };
     h.refresh_status_bar = [](void* c) { ++static_cast<Recorder*>(c)->status_bar; };
     h.post_warning = [](void* c, int m) { static_cast<Recorder*>(c)->warnings.push_back(m); };
     h.choose_tape_path = [](void* c, const std::string& folder) {
@@ -66,13 +66,14 @@ Bytes tape_bytes(const Tape& t) {
 struct TapeFixture : ::testing::Test {
     fs::path dir;
     Recorder rec;
+    Host host = recording_host(rec);
     Tape tape;
     Settings settings;
 
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "kelvane-tape-XXXXXX").string();
         dir = ::mkdtemp(tmpl.data());
-        tape.host = recording_host(rec);
+        tape.host = &host;
         tape.program_folder = "/program/";
     }
     void TearDown() override { fs::remove_all(dir); }

@@ -70,6 +70,31 @@ TEST_F(Runner, UntilIdleSaysWhenTheBudgetEndsFirst) {
     EXPECT_NE(r.err.find("wait for a key"), std::string::npos) << r.err;
 }
 
+// The cycles run while typing count against --cycles: a long text is cut off by the budget,
+// later with a larger one, and the runner says how much was left.
+TEST_F(Runner, TheCycleBudgetCountsTheTyping) {
+    std::string text;
+    for (int i = 1; i <= 2000; ++i) text += "LINE " + std::to_string(i) + "\n";
+    write("in.txt", text);
+    auto left_after = [&](const char* cycles) {
+        RunResult r =
+            run("--type " + shell_quote((dir / "in.txt").string()) + " --cycles " + cycles);
+        EXPECT_EQ(r.status, 1) << r.err;
+        size_t at = r.err.find("ended with ");
+        EXPECT_NE(r.err.find("characters of"), std::string::npos) << r.err;
+        return at == std::string::npos ? -1L : std::stol(r.err.substr(at + 11));
+    };
+    long short_run = left_after("300000");
+    long longer_run = left_after("600000");
+    EXPECT_GT(longer_run, 0);
+    EXPECT_LT(longer_run, short_run);
+    EXPECT_LT(short_run, static_cast<long>(text.size()));
+    // A text that fits in the budget ends the run normally.
+    write("short.txt", "LINE 1\n");
+    EXPECT_EQ(
+        run("--type " + shell_quote((dir / "short.txt").string()) + " --cycles 300000").status, 0);
+}
+
 TEST_F(Runner, UntilTextSaysWhetherTheTextAppeared) {
     EXPECT_EQ(run("--until-text 'TEST ROM' --cycles 1000000").status, 0);
     RunResult missing = run("--until-text NOWHERE --cycles 100000");
