@@ -1,10 +1,10 @@
 #include "debugger/debugger_dialog.h"
 
+#include "display/monospaced_font.h"
 #include "settings/choose_file.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -52,7 +52,7 @@ QLineEdit* hex_box(DebuggerDialog& d, int id, int digits, QWidget* parent) {
 
 QListWidget* list(DebuggerDialog& d, int id, int lines, int columns, QWidget* parent) {
     auto* l = add(d, id, new QListWidget(parent));
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = monospaced_font();
     l->setFont(font);
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l->setUniformItemSizes(true);
@@ -167,7 +167,7 @@ void build(DebuggerDialog& d) {
     rl->addWidget(new QLabel(debugger_flags_label, regs), 1, 2, 1, 5, Qt::AlignRight);
     auto* flags = add(d, control_flag_digits, new QLineEdit(regs));
     flags->setReadOnly(true);
-    flags->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    flags->setFont(monospaced_font());
     flags->setFixedWidth(flags->fontMetrics().horizontalAdvance(QString(14, '0')) + 8);
     rl->addWidget(flags, 1, 7, 1, 2);
     rl->setColumnStretch(10, 1);

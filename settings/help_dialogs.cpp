@@ -1,6 +1,7 @@
 #include "settings/help_dialogs.h"
 
 #include "data/help/help_texts.h"
+#include "display/monospaced_font.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -70,9 +71,9 @@ HelpWindow* make_help_window(QWidget* parent, const MessageFn& message, int help
     w->list->setTextElideMode(Qt::ElideNone);
     w->list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     w->list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QFont font = help_page == 1 ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(help_page == 1 ? 13 : 14);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(14);
+    if (help_page == 1) font = monospaced_font(13); // the keyboard table is in columns
     w->list->setFont(font);
 
     QString text = QString::fromUtf8(help_text_for(help_page, language));

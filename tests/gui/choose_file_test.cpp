@@ -20,9 +20,7 @@ struct ChooserSeen {
 
 // Answers the next chooser with `name` (in the chooser's folder) and records how it was set up.
 void answer_chooser(ChooserSeen& seen, const QString& name) {
-    on_next_modal([&seen, name](QWidget* modal) {
-        auto* d = qobject_cast<QFileDialog*>(modal);
-        ASSERT_TRUE(d);
+    answer_dialog<QFileDialog>("choose_file", [&seen, name](QFileDialog* d) {
         seen = {d->nameFilters(), d->defaultSuffix(), d->directory().absolutePath(),
                 d->selectedFiles()};
         if (name.isEmpty()) return static_cast<QDialog*>(d)->reject();
@@ -77,9 +75,7 @@ TEST_F(ChooseFileTest, ScreenshotProposesKelvaneBmp) {
 TEST_F(ChooseFileTest, ANewTapeNameIsTakenAfterTheCreationQuestion) {
     ChooserSeen seen;
     answer_chooser(seen, "new.k7");
-    on_next_modal([](QWidget* modal) {
-        auto* q = qobject_cast<QMessageBox*>(modal);
-        ASSERT_TRUE(q);
+    answer_dialog<QMessageBox>("create_question", [](QMessageBox* q) {
         EXPECT_TRUE(q->text().contains("new.k7"));
         q->button(QMessageBox::Yes)->click();
     });
@@ -89,9 +85,7 @@ TEST_F(ChooseFileTest, ANewTapeNameIsTakenAfterTheCreationQuestion) {
 
     // No goes back to the chooser, which the user then cancels.
     answer_chooser(seen, "other.k7");
-    on_next_modal([&seen](QWidget* modal) {
-        auto* q = qobject_cast<QMessageBox*>(modal);
-        ASSERT_TRUE(q);
+    answer_dialog<QMessageBox>("create_question", [&seen](QMessageBox* q) {
         answer_chooser(seen, {});
         q->button(QMessageBox::No)->click();
     });

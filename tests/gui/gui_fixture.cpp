@@ -1,6 +1,19 @@
 #include "gui_fixture.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
+
 #include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+#include <thread>
 
 QApplication& gui_app() {
     static int argc = 1;
@@ -10,17 +23,160 @@ QApplication& gui_app() {
     return *app;
 }
 
-void on_next_modal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
+namespace {
+
+// Set on a dialog when a test has answered it, cleared whenever it is shown again (a chooser
+// that is opened once more after a "No" is a new opening).
+constexpr const char* answered_mark = "kelvane_test_answered";
+
+struct ShowWatch : QObject {
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType() && o->property(answered_mark).isValid())
+            o->setProperty(answered_mark, QVariant());
+        return false;
+    }
+};
+
+struct PendingAnswer {
+    const QMetaObject* kind;
+    QString name;
+    std::function<void(QWidget*)> act;
+    int deadline_ms;
+    QElapsedTimer since;
+    QTimer* timer = new QTimer;
+};
+std::list<PendingAnswer*> pending;
+
+QString describe(const PendingAnswer& p) {
+    return QString("%1 \"%2\"").arg(p.kind->className(), p.name);
+}
+
+QWidget* find_dialog(const PendingAnswer& p) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->metaObject()->inherits(p.kind)) continue;
+        if (w->property(answered_mark).isValid()) continue;
+        if (w->windowTitle() == p.name || w->objectName() == p.name) return w;
+    }
+    return nullptr;
+}
+
+void forget(PendingAnswer* p) {
+    pending.remove(p);
+    p->timer->stop();
+    p->timer->disconnect();
+    p->timer->deleteLater(); // this may run inside the timer's own signal
+    delete p;
+}
+
+void poll(PendingAnswer* p) {
+    if (QWidget* w = find_dialog(*p)) {
+        w->setProperty(answered_mark, true);
+        auto act = std::move(p->act);
+        forget(p);
+        act(w);
+        return;
+    }
+    if (p->since.elapsed() > p->deadline_ms) {
+        QString what = describe(*p);
+        int deadline_ms = p->deadline_ms;
+        forget(p);
+        int closed = close_modal_dialogs();
+        ADD_FAILURE() << "no " << what.toStdString() << " dialog opened within " << deadline_ms
+                      << " ms (" << closed << " other modal dialog(s) closed)";
+    }
+}
+
+// Each test ends with no answer pending and no modal dialog left open; a test that runs far
+// longer than any of them should (a loop that waits for ever) ends the test program with a
+// message naming it, whatever the thread is blocked on.
+constexpr int test_time_limit_s = 20;
+
+// The watchdog's state is never destroyed: its thread waits on it until the process ends.
+struct WatchdogState {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::string running;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+WatchdogState& watchdog() {
+    static WatchdogState* state = [] {
+        auto* w = new WatchdogState;
+        std::thread([w] {
+            std::unique_lock lock(w->mutex);
+            for (;;) {
+                w->wake.wait_for(lock, std::chrono::milliseconds(200));
+                if (!w->running.empty() && std::chrono::steady_clock::now() > w->deadline) {
+                    std::fprintf(stderr, "\n%s did not end within %d s: stopped by the watchdog\n",
+                                 w->running.c_str(), test_time_limit_s);
+                    std::fflush(stderr);
+                    std::_Exit(3);
+                }
+            }
+        }).detach();
+        return w;
+    }();
+    return *state;
+}
+
+struct DialogWatch : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& t) override {
+        WatchdogState& w = watchdog();
+        std::lock_guard lock(w.mutex);
+        w.running = std::string(t.test_suite_name()) + "." + t.name();
+        w.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test_time_limit_s);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        while (!pending.empty()) {
+            QString what = describe(*pending.front());
+            forget(pending.front());
+            ADD_FAILURE() << "the test ended before a " << what.toStdString()
+                          << " dialog was answered";
         }
-    });
-    timer->start();
+        int left = QApplication::instance() ? close_modal_dialogs() : 0;
+        if (left > 0) ADD_FAILURE() << left << " modal dialog(s) still open at the end of the test";
+        WatchdogState& w = watchdog();
+        std::lock_guard lock(w.mutex);
+        w.running.clear();
+    }
+};
+
+const bool watch_installed = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogWatch);
+    return true;
+}();
+
+} // namespace
+
+void answer_dialog_of(const QMetaObject& kind, const QString& name,
+                      std::function<void(QWidget*)> act, int deadline_ms) {
+    static ShowWatch* show_watch = [] {
+        auto* w = new ShowWatch;
+        gui_app().installEventFilter(w);
+        return w;
+    }();
+    (void)show_watch;
+    auto* p = new PendingAnswer{&kind, name, std::move(act), deadline_ms, {}};
+    p->since.start();
+    p->timer->setInterval(5);
+    QObject::connect(p->timer, &QTimer::timeout, [p] { poll(p); });
+    pending.push_back(p);
+    p->timer->start();
+}
+
+int close_modal_dialogs() {
+    int closed = 0;
+    for (int round = 0; round < 10; ++round) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        ++closed;
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->reject();
+        else
+            modal->close();
+        QApplication::processEvents();
+    }
+    return closed;
 }
 
 void pump_events(int rounds) {

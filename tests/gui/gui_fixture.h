@@ -15,12 +15,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 QApplication& gui_app();
 
-// Runs `act` on the next modal widget that opens (polling the event loop).
-void on_next_modal(std::function<void(QWidget*)> act);
+// Answers the next dialog of kind `W` (QFileDialog, QMessageBox, QDialog...) whose window
+// title or object name is `name`, once it is shown: `act` must close it. A dialog already
+// answered, still closing, or of another kind or name is never taken. When no such dialog
+// opens within `dialog_deadline_ms`, the test fails with a message and every modal dialog is
+// closed, so that no modal loop waits for ever. An answer still pending when the test ends
+// fails the test too.
+constexpr int dialog_deadline_ms = 5000;
+void answer_dialog_of(const QMetaObject& kind, const QString& name,
+                      std::function<void(QWidget*)> act, int deadline_ms = dialog_deadline_ms);
+template <class W>
+void answer_dialog(const QString& name, std::type_identity_t<std::function<void(W*)>> act,
+                   int deadline_ms = dialog_deadline_ms) {
+    answer_dialog_of(
+        W::staticMetaObject, name, [act](QWidget* w) { act(static_cast<W*>(w)); }, deadline_ms);
+}
+
+// Closes every modal dialog still shown (rejecting it); returns how many there were.
+int close_modal_dialogs();
 
 // Processes events for a while without any timing assumption on the result.
 void pump_events(int rounds = 20);

@@ -69,7 +69,7 @@ void send_key(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& t
 
 TEST_F(MainWindowTest, FirstRunShowsAboutAndExitWritesTheSettingsFile) {
     QString about_title, version_line;
-    on_next_modal([&](QWidget* modal) {
+    answer_dialog<QDialog>("KELVANEABOUT", [&](QDialog* modal) {
         about_title = modal->objectName();
         if (auto* group = modal->findChild<QWidget*>("700"))
             version_line = group->property("title").toString();
@@ -233,13 +233,12 @@ TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
     start_with_settings(1);
     window.show_box = nullptr; // the real boxes
     QStringList shown;
-    std::function<void(QWidget*)> close_box = [&](QWidget* modal) {
-        if (auto* b = qobject_cast<QMessageBox*>(modal))
-            shown << b->windowTitle() + "|" + b->text();
+    std::function<void(QMessageBox*)> close_box = [&](QMessageBox* modal) {
+        shown << modal->windowTitle() + "|" + modal->text();
         pump_events(); // the second warning is delivered while this box is open
         modal->close();
     };
-    on_next_modal(close_box);
+    answer_dialog<QMessageBox>(" KELVANE - Warning", close_box);
     post_warning(window, 28);
     post_warning(window, 40);
     pump_events(50);
@@ -248,7 +247,7 @@ TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
                         "reset emulated computer or modify\noptions settings before clicking OK");
     EXPECT_FALSE(window.warning.busy);
     // Once the box is closed, the next warning is shown again.
-    on_next_modal(close_box);
+    answer_dialog<QMessageBox>(" KELVANE - Warning", close_box);
     post_warning(window, 42);
     pump_events(50);
     EXPECT_EQ(shown.size(), 2);
@@ -313,7 +312,10 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     run_command(window, 9303);
     ASSERT_TRUE(window.help_window);
     list = window.help_window->findChild<QListWidget*>("800");
-    EXPECT_TRUE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch());
+    // The keyboard table is in columns: what the list really draws with has one advance.
+    QFontMetrics drawn = list->fontMetrics();
+    EXPECT_EQ(drawn.horizontalAdvance('i'), drawn.horizontalAdvance('W'))
+        << QFontInfo(list->font()).family().toStdString();
     window.help_window->close();
 }
 

@@ -24,10 +24,7 @@ class OptionsTest : public WindowTest {
 
     // Opens the dialog and runs `act` with it; the dialog is closed by `act` or afterwards.
     void with_dialog(std::function<void(QDialog*)> act) {
-        on_next_modal([act](QWidget* modal) {
-            auto* d = qobject_cast<QDialog*>(modal);
-            ASSERT_TRUE(d);
-            ASSERT_EQ(d->objectName(), "KELVANEOPTIONS");
+        answer_dialog<QDialog>("KELVANEOPTIONS", [act](QDialog* d) {
             act(d);
             if (d->isVisible()) d->reject();
         });

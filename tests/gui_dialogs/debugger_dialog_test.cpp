@@ -82,6 +82,11 @@ TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
     send_f9();
     EXPECT_EQ(window.debugger_window.data(), d) << "one instance";
     EXPECT_EQ(d->findChildren<QListWidget*>().size(), 4);
+    for (QListWidget* list : d->findChildren<QListWidget*>()) { // lists in columns
+        QFontMetrics drawn = list->fontMetrics();
+        EXPECT_EQ(drawn.horizontalAdvance('i'), drawn.horizontalAdvance('W'))
+            << QFontInfo(list->font()).family().toStdString();
+    }
     EXPECT_EQ(d->windowTitle(), " KELVANE - Mise au point");
     EXPECT_EQ(first_line(d, control_pc_list).left(4), "0100");
     EXPECT_EQ(control<QLineEdit>(d, control_pc_box)->text(), "0100");
@@ -207,9 +212,7 @@ TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
     }
     type(d, control_address_box, "7FFC");
     click(d, control_refresh);
-    on_next_modal([&](QWidget* modal) {
-        auto* chooser = qobject_cast<QFileDialog*>(modal);
-        ASSERT_TRUE(chooser);
+    answer_dialog<QFileDialog>("choose_file", [&](QFileDialog* chooser) {
         chooser->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(chooser)->accept();
     });

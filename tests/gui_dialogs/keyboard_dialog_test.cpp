@@ -85,9 +85,7 @@ TEST_F(KeyboardWindowTest, BrowseFillsThePathBoxAndCancelLeavesIt) {
     std::string path = write_file("listing.txt", "10 REM\n");
     KeyboardWindow* k = open();
     auto* box = control<QLineEdit>(k, "752");
-    on_next_modal([path](QWidget* modal) {
-        auto* chooser = qobject_cast<QFileDialog*>(modal);
-        ASSERT_TRUE(chooser);
+    answer_dialog<QFileDialog>("choose_file", [path](QFileDialog* chooser) {
         chooser->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(chooser)->accept();
     });
@@ -96,7 +94,8 @@ TEST_F(KeyboardWindowTest, BrowseFillsThePathBoxAndCancelLeavesIt) {
     EXPECT_EQ(sys->keyboard_simulation.text_file_path, path);
     EXPECT_FALSE(typing()) << "choosing does not type yet";
 
-    on_next_modal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    answer_dialog<QFileDialog>(
+        "choose_file", [](QFileDialog* chooser) { static_cast<QDialog*>(chooser)->reject(); });
     click(k, "751");
     EXPECT_EQ(box->text().toStdString(), path);
     EXPECT_EQ(sys->keyboard_simulation.text_file_path, path);

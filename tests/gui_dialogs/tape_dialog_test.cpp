@@ -27,9 +27,7 @@ class TapeWindowTest : public SystemTest {
     static void click(TapeWindow* t, const char* id) { control<QPushButton>(t, id)->click(); }
     // The next file chooser picks `path`.
     static void choose(const std::string& path) {
-        on_next_modal([path](QWidget* modal) {
-            auto* chooser = qobject_cast<QFileDialog*>(modal);
-            ASSERT_TRUE(chooser);
+        answer_dialog<QFileDialog>("choose_file", [path](QFileDialog* chooser) {
             chooser->selectFile(QString::fromStdString(path));
             static_cast<QDialog*>(chooser)->accept();
         });
@@ -160,7 +158,7 @@ TEST_F(TapeWindowTest, ProtectionFollowsTheBoxAndTheOptionsDialog) {
     box->click();
     EXPECT_EQ(sys->settings.tape_write_protect, 0);
 
-    on_next_modal([](QWidget* options) {
+    answer_dialog<QDialog>("KELVANEOPTIONS", [](QDialog* options) {
         options->findChild<QCheckBox*>("636")->setChecked(true);
         options->findChild<QPushButton*>("1")->click();
     });
