@@ -22,7 +22,6 @@ namespace {
 constexpr int32_t subframe_cycles = 3200;
 constexpr int32_t subframes_per_frame = 16;
 constexpr int32_t cursor_blink_cycles = 300000;
-constexpr int warning_illegal_opcode = 35;
 
 // The interpreter's small pieces are always folded into the instruction switch, so that the
 // registers stay in host registers.
@@ -532,7 +531,7 @@ void report_illegal(Machine& m, IllegalOpcode report, bool stop_on_invalid_opcod
     m.last_illegal_opcode = report;
     if (!stop_on_invalid_opcode) return;
     if (m.devices.set_pause) m.devices.set_pause(m.devices.context, 1);
-    if (m.devices.post_warning) m.devices.post_warning(m.devices.context, warning_illegal_opcode);
+    if (m.devices.post_warning) m.devices.post_warning(m.devices.context, Message::illegal_opcode);
 }
 
 void start_logged_instruction(Machine& m) {

@@ -10,6 +10,8 @@
 // emulation. The file chooser is asked for a tape to load, starting in a folder.
 #pragma once
 
+#include "data/messages/message_names.h"
+
 #include <optional>
 #include <string>
 
@@ -21,7 +23,7 @@ struct Host {
     void (*refresh_tape_counter)(void* context) = nullptr;
     void (*refresh_tape_list)(void* context) = nullptr;
     void (*refresh_tape_protection)(void* context) = nullptr;
-    void (*post_warning)(void* context, int message) = nullptr;
+    void (*post_warning)(void* context, Message message) = nullptr;
     // A tape file, opened in `folder`; nullopt when the user cancels.
     std::optional<std::string> (*choose_tape_path)(void* context,
                                                    const std::string& folder) = nullptr;

@@ -16,6 +16,8 @@
 // and ROM accesses are a branch on the top address bits and an array read.
 #pragma once
 
+#include "data/messages/message_names.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -83,7 +85,7 @@ struct MachineDevices {
     void (*refresh_status_bar)(void* context) = nullptr;
     bool (*paused)(void* context) = nullptr;
     void (*set_pause)(void* context, int on) = nullptr;
-    void (*post_warning)(void* context, int message) = nullptr;
+    void (*post_warning)(void* context, Message message) = nullptr;
     void (*tape_mount)(void* context) = nullptr; // non-interactive remount at hard reset
 };
 

@@ -273,9 +273,10 @@ BinaryLoad load_binary_file(DebuggerState& d, Machine& m, const Settings& s,
     return result;
 }
 
-bool list_offers_copy(int control) {
-    return control == control_pc_list || control == control_dump_disassembly_list ||
-           control == control_dump_hex_list;
+bool list_offers_copy(DebuggerControl control) {
+    return control == DebuggerControl::pc_list ||
+           control == DebuggerControl::dump_disassembly_list ||
+           control == DebuggerControl::dump_hex_list;
 }
 
 std::string copy_selection(const std::vector<std::string>& lines,

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/machine.h"
+#include "data/messages/message_names.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -45,80 +46,81 @@ enum class RunMode : int {
 };
 
 // The dialog's control ids, kept as the dialog's resource numbers them.
-enum DebuggerControl : int {
-    control_registers_group = 910,
-    control_x_box = 911,
-    control_s_box = 913,
-    control_pc_box = 915,
-    control_a_box = 916,
-    control_b_box = 917,
-    control_cc_box = 919,
-    control_confirm = 920,
-    control_cancel = 921,
-    control_flag_digits = 922,
-    control_io_group = 925,
-    control_io_list = 926,
-    control_pc_group = 927,
-    control_pc_list = 928,
-    control_execution_group = 930,
-    control_break_type_label = 931,
-    control_break_box = 932,
-    control_exec_check = 933,
-    control_read_check = 934,
-    control_write_check = 935,
-    control_go_radio = 936,
-    control_next_step_radio = 937,
-    control_step_over_radio = 938,
-    control_at_label = 939,
-    control_dump_group = 940,
-    control_dump_disassembly_list = 941,
-    control_dump_hex_list = 942,
-    control_address_label = 943,
-    control_address_box = 944,
-    control_value_label = 945,
-    control_value_box = 946,
-    control_refresh = 947,
-    control_modify = 948,
-    control_load = 952,
-    control_hint = 953,
-    control_exec = 958,
-    control_stop = 959,
+enum class DebuggerControl : int {
+    dialog = 0, // the dialog itself
+    registers_group = 910,
+    x_box = 911,
+    s_box = 913,
+    pc_box = 915,
+    a_box = 916,
+    b_box = 917,
+    cc_box = 919,
+    confirm = 920,
+    cancel = 921,
+    flag_digits = 922,
+    io_group = 925,
+    io_list = 926,
+    pc_group = 927,
+    pc_list = 928,
+    execution_group = 930,
+    break_type_label = 931,
+    break_box = 932,
+    exec_check = 933,
+    read_check = 934,
+    write_check = 935,
+    go_radio = 936,
+    next_step_radio = 937,
+    step_over_radio = 938,
+    at_label = 939,
+    dump_group = 940,
+    dump_disassembly_list = 941,
+    dump_hex_list = 942,
+    address_label = 943,
+    address_box = 944,
+    value_label = 945,
+    value_box = 946,
+    refresh = 947,
+    modify = 948,
+    load = 952,
+    hint = 953,
+    exec = 958,
+    stop = 959,
 };
 
-// Labels set from the message table when the dialog opens (control 0: the caption).
+// Labels set from the message table when the dialog opens (the dialog's own: the caption).
 struct DebuggerLabel {
-    int control;
-    int message;
+    DebuggerControl control;
+    Message message;
 };
 constexpr DebuggerLabel debugger_labels[] = {
-    {0, 150},
-    {control_registers_group, 151},
-    {control_confirm, 152},
-    {control_cancel, 153},
-    {control_io_group, 155},
-    {control_pc_group, 156},
-    {control_execution_group, 157},
-    {control_break_type_label, 158},
-    {control_exec, 159},
-    {control_stop, 160},
-    {control_at_label, 161},
-    {control_go_radio, 162},
-    {control_next_step_radio, 163},
-    {control_step_over_radio, 164},
-    {control_dump_group, 165},
-    {control_address_label, 166},
-    {control_value_label, 167},
-    {control_refresh, 168},
-    {control_modify, 169},
-    {control_load, 173},
-    {control_hint, 174},
+    {DebuggerControl::dialog, Message::debugger_caption},
+    {DebuggerControl::registers_group, Message::debugger_registers},
+    {DebuggerControl::confirm, Message::debugger_confirm},
+    {DebuggerControl::cancel, Message::debugger_cancel},
+    {DebuggerControl::io_group, Message::debugger_io_ports},
+    {DebuggerControl::pc_group, Message::debugger_pc_list},
+    {DebuggerControl::execution_group, Message::debugger_execution},
+    {DebuggerControl::break_type_label, Message::debugger_break_type},
+    {DebuggerControl::exec, Message::debugger_exec},
+    {DebuggerControl::stop, Message::debugger_stop},
+    {DebuggerControl::at_label, Message::debugger_at},
+    {DebuggerControl::go_radio, Message::debugger_go},
+    {DebuggerControl::next_step_radio, Message::debugger_next_step},
+    {DebuggerControl::step_over_radio, Message::debugger_step_over},
+    {DebuggerControl::dump_group, Message::debugger_dump},
+    {DebuggerControl::address_label, Message::debugger_address},
+    {DebuggerControl::value_label, Message::debugger_value},
+    {DebuggerControl::refresh, Message::debugger_refresh},
+    {DebuggerControl::modify, Message::debugger_modify},
+    {DebuggerControl::load, Message::debugger_load},
+    {DebuggerControl::hint, Message::debugger_hint},
 };
 // Labels that read the same in both languages.
 constexpr const char* debugger_flags_label = "CC flags : H I N Z V C";
 
-// The question asked before a copy to the clipboard: message 26, caption message 12.
-constexpr int copy_confirm_message = 26;
-constexpr int copy_confirm_caption = 12;
+// The question asked before a copy to the clipboard.
+constexpr Message copy_confirm_message = Message::copy_to_clipboard;
+constexpr Message copy_confirm_caption = Message::confirm_caption;
 
 // The texts of the six register boxes, as shown or as typed.
 struct RegisterBoxes {
@@ -214,7 +216,7 @@ BinaryLoad load_binary_file(DebuggerState& d, Machine& m, const Settings& s,
                             const std::string& path);
 
 // Whether a double-click on this list offers a copy (the I/O ports list does not).
-bool list_offers_copy(int control);
+bool list_offers_copy(DebuggerControl control);
 // The clipboard text for a list's selected lines: tabs become single spaces, each line ends
 // with CR LF, and lines stop being added at the first one that would take the text beyond
 // 99,995 characters. `selected[k]` tells whether line k is selected (missing: not selected).

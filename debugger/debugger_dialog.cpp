@@ -32,13 +32,15 @@ QString debugger_display_line(const std::string& line) {
 
 namespace {
 
-template <class W> W* add(DebuggerDialog& d, int id, W* w) {
-    w->setObjectName(QString::number(id));
+using C = DebuggerControl;
+
+template <class W> W* add(DebuggerDialog& d, C id, W* w) {
+    w->setObjectName(control_name(id));
     d.controls[id] = w;
     return w;
 }
 
-QLineEdit* hex_box(DebuggerDialog& d, int id, int digits, QWidget* parent) {
+QLineEdit* hex_box(DebuggerDialog& d, C id, int digits, QWidget* parent) {
     auto* box = add(d, id, new QLineEdit(parent));
     // Typed letters become capitals, as in the machine's own monitor.
     QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
@@ -50,7 +52,7 @@ QLineEdit* hex_box(DebuggerDialog& d, int id, int digits, QWidget* parent) {
     return box;
 }
 
-QListWidget* list(DebuggerDialog& d, int id, int lines, int columns, QWidget* parent) {
+QListWidget* list(DebuggerDialog& d, C id, int lines, int columns, QWidget* parent) {
     auto* l = add(d, id, new QListWidget(parent));
     QFont font = monospaced_font();
     l->setFont(font);
@@ -62,13 +64,13 @@ QListWidget* list(DebuggerDialog& d, int id, int lines, int columns, QWidget* pa
     return l;
 }
 
-QListWidget* list_of(DebuggerDialog& d, int id) {
+QListWidget* list_of(DebuggerDialog& d, C id) {
     return static_cast<QListWidget*>(d.controls[id]);
 }
-QLineEdit* box_of(DebuggerDialog& d, int id) {
+QLineEdit* box_of(DebuggerDialog& d, C id) {
     return static_cast<QLineEdit*>(d.controls[id]);
 }
-bool checked(DebuggerDialog& d, int id) {
+bool checked(DebuggerDialog& d, C id) {
     return static_cast<QAbstractButton*>(d.controls[id])->isChecked();
 }
 
@@ -83,16 +85,16 @@ void fill(QListWidget* l, const std::vector<std::string>& lines) {
     l->setUpdatesEnabled(true);
 }
 
-const std::vector<std::string>& lines_of(DebuggerState& s, int id) {
+const std::vector<std::string>& lines_of(DebuggerState& s, C id) {
     switch (id) {
-    case control_pc_list: return s.pc_list;
-    case control_dump_disassembly_list: return s.dump_listing;
-    case control_dump_hex_list: return s.dump_hex_list;
+    case C::pc_list: return s.pc_list;
+    case C::dump_disassembly_list: return s.dump_listing;
+    case C::dump_hex_list: return s.dump_hex_list;
     default: return s.io_ports;
     }
 }
 
-void copy_list(DebuggerDialog& d, int id) {
+void copy_list(DebuggerDialog& d, C id) {
     if (!list_offers_copy(id)) return;
     // The lines and the selection as they were double-clicked: a free run that stops while
     // the question is open refills the PC list.
@@ -130,7 +132,7 @@ void show_text(QLineEdit* box, const std::string& text) {
 void set_texts(DebuggerDialog& d) {
     for (const DebuggerLabel& label : debugger_labels) {
         QString text = ui_string(message(d.settings.language, label.message));
-        if (label.control == 0) {
+        if (label.control == C::dialog) {
             d.setWindowTitle(text);
             continue;
         }
@@ -147,10 +149,10 @@ void set_texts(DebuggerDialog& d) {
 void build(DebuggerDialog& d) {
     auto* top = new QVBoxLayout(&d);
 
-    auto* regs = add(d, control_registers_group, new QGroupBox(&d));
+    auto* regs = add(d, C::registers_group, new QGroupBox(&d));
     regs->setAlignment(Qt::AlignHCenter);
     auto* rl = new QGridLayout(regs);
-    auto reg = [&](const char* name, int id, int digits, int row, int col) {
+    auto reg = [&](const char* name, C id, int digits, int row, int col) {
         auto* label = new QLabel(name, regs);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         rl->addWidget(label, row, col);
@@ -158,102 +160,102 @@ void build(DebuggerDialog& d) {
         rl->addWidget(box, row, col + 1);
         return box;
     };
-    reg("PC", control_pc_box, 4, 0, 0);
-    reg("A", control_a_box, 2, 0, 2);
-    reg("B", control_b_box, 2, 0, 4);
-    reg("X", control_x_box, 4, 0, 6);
-    reg("S", control_s_box, 4, 0, 8);
-    reg("CC", control_cc_box, 2, 1, 0);
+    reg("PC", C::pc_box, 4, 0, 0);
+    reg("A", C::a_box, 2, 0, 2);
+    reg("B", C::b_box, 2, 0, 4);
+    reg("X", C::x_box, 4, 0, 6);
+    reg("S", C::s_box, 4, 0, 8);
+    reg("CC", C::cc_box, 2, 1, 0);
     rl->addWidget(new QLabel(debugger_flags_label, regs), 1, 2, 1, 5, Qt::AlignRight);
-    auto* flags = add(d, control_flag_digits, new QLineEdit(regs));
+    auto* flags = add(d, C::flag_digits, new QLineEdit(regs));
     flags->setReadOnly(true);
     flags->setFont(monospaced_font());
     flags->setFixedWidth(flags->fontMetrics().horizontalAdvance(QString(14, '0')) + 8);
     rl->addWidget(flags, 1, 7, 1, 2);
     rl->setColumnStretch(10, 1);
-    auto* confirm = add(d, control_confirm, new QPushButton(regs));
-    auto* cancel = add(d, control_cancel, new QPushButton(regs));
+    auto* confirm = add(d, C::confirm, new QPushButton(regs));
+    auto* cancel = add(d, C::cancel, new QPushButton(regs));
     rl->addWidget(confirm, 0, 11);
     rl->addWidget(cancel, 1, 11);
     top->addWidget(regs);
 
-    auto* io = add(d, control_io_group, new QGroupBox(&d));
+    auto* io = add(d, C::io_group, new QGroupBox(&d));
     io->setAlignment(Qt::AlignHCenter);
     auto* il = new QVBoxLayout(io);
-    il->addWidget(list(d, control_io_list, 2, 80, io));
+    il->addWidget(list(d, C::io_list, 2, 80, io));
     top->addWidget(io);
 
     auto* middle = new QHBoxLayout;
-    auto* pc = add(d, control_pc_group, new QGroupBox(&d));
+    auto* pc = add(d, C::pc_group, new QGroupBox(&d));
     pc->setAlignment(Qt::AlignHCenter);
     auto* pl = new QVBoxLayout(pc);
-    pl->addWidget(list(d, control_pc_list, 8, 32, pc));
+    pl->addWidget(list(d, C::pc_list, 8, 32, pc));
     middle->addWidget(pc, 3);
 
-    auto* ex = add(d, control_execution_group, new QGroupBox(&d));
+    auto* ex = add(d, C::execution_group, new QGroupBox(&d));
     ex->setAlignment(Qt::AlignHCenter);
     auto* el = new QGridLayout(ex);
-    el->addWidget(add(d, control_break_type_label, new QLabel(ex)), 0, 0, 1, 2);
-    el->addWidget(add(d, control_exec_check, new QCheckBox("Exec", ex)), 0, 2);
-    el->addWidget(add(d, control_read_check, new QCheckBox("Read", ex)), 1, 2);
-    el->addWidget(add(d, control_at_label, new QLabel(ex)), 2, 0);
-    el->addWidget(hex_box(d, control_break_box, 4, ex), 2, 1);
-    el->addWidget(add(d, control_write_check, new QCheckBox("Write", ex)), 2, 2);
-    el->addWidget(add(d, control_go_radio, new QRadioButton(ex)), 3, 0, 1, 2);
-    el->addWidget(add(d, control_next_step_radio, new QRadioButton(ex)), 4, 0, 1, 2);
-    el->addWidget(add(d, control_step_over_radio, new QRadioButton(ex)), 5, 0, 1, 2);
-    el->addWidget(add(d, control_exec, new QPushButton(ex)), 3, 2, 2, 1);
-    el->addWidget(add(d, control_stop, new QPushButton(ex)), 5, 2);
+    el->addWidget(add(d, C::break_type_label, new QLabel(ex)), 0, 0, 1, 2);
+    el->addWidget(add(d, C::exec_check, new QCheckBox("Exec", ex)), 0, 2);
+    el->addWidget(add(d, C::read_check, new QCheckBox("Read", ex)), 1, 2);
+    el->addWidget(add(d, C::at_label, new QLabel(ex)), 2, 0);
+    el->addWidget(hex_box(d, C::break_box, 4, ex), 2, 1);
+    el->addWidget(add(d, C::write_check, new QCheckBox("Write", ex)), 2, 2);
+    el->addWidget(add(d, C::go_radio, new QRadioButton(ex)), 3, 0, 1, 2);
+    el->addWidget(add(d, C::next_step_radio, new QRadioButton(ex)), 4, 0, 1, 2);
+    el->addWidget(add(d, C::step_over_radio, new QRadioButton(ex)), 5, 0, 1, 2);
+    el->addWidget(add(d, C::exec, new QPushButton(ex)), 3, 2, 2, 1);
+    el->addWidget(add(d, C::stop, new QPushButton(ex)), 5, 2);
     el->setRowStretch(6, 1);
     middle->addWidget(ex, 2);
     top->addLayout(middle);
 
-    auto* dump = add(d, control_dump_group, new QGroupBox(&d));
+    auto* dump = add(d, C::dump_group, new QGroupBox(&d));
     dump->setAlignment(Qt::AlignHCenter);
     auto* dl = new QGridLayout(dump);
-    dl->addWidget(list(d, control_dump_disassembly_list, 6, 32, dump), 0, 0);
+    dl->addWidget(list(d, C::dump_disassembly_list, 6, 32, dump), 0, 0);
     auto* side = new QGridLayout;
-    auto* address_label = add(d, control_address_label, new QLabel(dump));
+    auto* address_label = add(d, C::address_label, new QLabel(dump));
     address_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* value_label = add(d, control_value_label, new QLabel(dump));
+    auto* value_label = add(d, C::value_label, new QLabel(dump));
     value_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     side->addWidget(address_label, 0, 0);
-    side->addWidget(hex_box(d, control_address_box, 4, dump), 0, 1);
-    side->addWidget(add(d, control_refresh, new QPushButton(dump)), 0, 2);
+    side->addWidget(hex_box(d, C::address_box, 4, dump), 0, 1);
+    side->addWidget(add(d, C::refresh, new QPushButton(dump)), 0, 2);
     side->addWidget(value_label, 1, 0);
-    side->addWidget(hex_box(d, control_value_box, 2, dump), 1, 1);
-    side->addWidget(add(d, control_modify, new QPushButton(dump)), 1, 2);
-    side->addWidget(add(d, control_load, new QPushButton(dump)), 2, 0, 1, 3);
+    side->addWidget(hex_box(d, C::value_box, 2, dump), 1, 1);
+    side->addWidget(add(d, C::modify, new QPushButton(dump)), 1, 2);
+    side->addWidget(add(d, C::load, new QPushButton(dump)), 2, 0, 1, 3);
     side->setRowStretch(3, 1);
     dl->addLayout(side, 0, 1);
-    dl->addWidget(list(d, control_dump_hex_list, 6, 72, dump), 1, 0, 1, 2);
+    dl->addWidget(list(d, C::dump_hex_list, 6, 72, dump), 1, 0, 1, 2);
     top->addWidget(dump, 1);
-    auto* hint = add(d, control_hint, new QLabel(&d));
+    auto* hint = add(d, C::hint, new QLabel(&d));
     hint->setAlignment(Qt::AlignHCenter);
     top->addWidget(hint);
 
     // Exec is the default button; Return on a button that has the focus presses that one.
-    static_cast<QPushButton*>(d.controls[control_exec])->setDefault(true);
+    static_cast<QPushButton*>(d.controls[C::exec])->setDefault(true);
 }
 
 void connect_commands(DebuggerDialog& d) {
-    auto on = [&d](int id, auto action) {
+    auto on = [&d](C id, auto action) {
         QObject::connect(static_cast<QPushButton*>(d.controls[id]), &QPushButton::clicked, &d,
                          [&d, action, id] {
                              debugger_dialog_read(d);
                              action();
-                             after(d, id == control_exec);
+                             after(d, id == C::exec);
                          });
     };
     Machine& m = d.machine;
     Settings& s = d.settings;
-    on(control_confirm, [&d, &m] { debugger_confirm(d.state, m); });
-    on(control_cancel, [&d, &m] { debugger_cancel(d.state, m); });
-    on(control_exec, [&d, &m, &s] { debugger_exec(d.state, m, s); });
-    on(control_stop, [&d, &m] { debugger_stop(d.state, m); });
-    on(control_refresh, [&d, &m, &s] { debugger_refresh(d.state, m, s); });
-    on(control_modify, [&d, &m, &s] { debugger_modify(d.state, m, s); });
-    on(control_load, [&d, &m, &s] {
+    on(C::confirm, [&d, &m] { debugger_confirm(d.state, m); });
+    on(C::cancel, [&d, &m] { debugger_cancel(d.state, m); });
+    on(C::exec, [&d, &m, &s] { debugger_exec(d.state, m, s); });
+    on(C::stop, [&d, &m] { debugger_stop(d.state, m); });
+    on(C::refresh, [&d, &m, &s] { debugger_refresh(d.state, m, s); });
+    on(C::modify, [&d, &m, &s] { debugger_modify(d.state, m, s); });
+    on(C::load, [&d, &m, &s] {
         std::string path;
         FileChoiceStart start{"", "", s.language};
         if (choose_file(file_purpose_binary, start, path, &d) != 0) path.clear();
@@ -261,17 +263,16 @@ void connect_commands(DebuggerDialog& d) {
     });
     // Return presses the button that belongs to the box (the event filter takes the key, so
     // the default button does not act as well).
-    auto on_return = [&d](int box, int button) {
+    auto on_return = [&d](C box, C button) {
         d.return_targets[box_of(d, box)] = button;
         box_of(d, box)->installEventFilter(&d);
     };
-    for (int id : {control_pc_box, control_a_box, control_b_box, control_x_box, control_s_box,
-                   control_cc_box})
-        on_return(id, control_confirm);
-    on_return(control_break_box, control_exec);
-    on_return(control_address_box, control_refresh);
-    on_return(control_value_box, control_modify);
-    for (int id : {control_pc_list, control_dump_disassembly_list, control_dump_hex_list})
+    for (C id : {C::pc_box, C::a_box, C::b_box, C::x_box, C::s_box, C::cc_box})
+        on_return(id, C::confirm);
+    on_return(C::break_box, C::exec);
+    on_return(C::address_box, C::refresh);
+    on_return(C::value_box, C::modify);
+    for (C id : {C::pc_list, C::dump_disassembly_list, C::dump_hex_list})
         QObject::connect(list_of(d, id), &QListWidget::itemDoubleClicked, &d,
                          [&d, id] { copy_list(d, id); });
     d.timer.setInterval(debugger_tick_period_ms);
@@ -333,25 +334,26 @@ bool DebuggerDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void debugger_dialog_show(DebuggerDialog& d) {
     DebuggerState& s = d.state;
-    show_text(box_of(d, control_pc_box), s.registers.pc);
-    show_text(box_of(d, control_a_box), s.registers.a);
-    show_text(box_of(d, control_b_box), s.registers.b);
-    show_text(box_of(d, control_x_box), s.registers.x);
-    show_text(box_of(d, control_s_box), s.registers.s);
-    show_text(box_of(d, control_cc_box), s.registers.cc);
-    show_text(box_of(d, control_flag_digits), s.flag_digits);
-    show_text(box_of(d, control_break_box), s.break_box);
-    show_text(box_of(d, control_address_box), s.dump_address_box);
-    show_text(box_of(d, control_value_box), s.dump_value_box);
-    static_cast<QAbstractButton*>(d.controls[control_exec_check])->setChecked(s.break_on_exec);
-    static_cast<QAbstractButton*>(d.controls[control_read_check])->setChecked(s.break_on_read);
-    static_cast<QAbstractButton*>(d.controls[control_write_check])->setChecked(s.break_on_write);
-    int radio = control_go_radio + static_cast<int>(s.run_mode) - 1;
+    show_text(box_of(d, C::pc_box), s.registers.pc);
+    show_text(box_of(d, C::a_box), s.registers.a);
+    show_text(box_of(d, C::b_box), s.registers.b);
+    show_text(box_of(d, C::x_box), s.registers.x);
+    show_text(box_of(d, C::s_box), s.registers.s);
+    show_text(box_of(d, C::cc_box), s.registers.cc);
+    show_text(box_of(d, C::flag_digits), s.flag_digits);
+    show_text(box_of(d, C::break_box), s.break_box);
+    show_text(box_of(d, C::address_box), s.dump_address_box);
+    show_text(box_of(d, C::value_box), s.dump_value_box);
+    static_cast<QAbstractButton*>(d.controls[C::exec_check])->setChecked(s.break_on_exec);
+    static_cast<QAbstractButton*>(d.controls[C::read_check])->setChecked(s.break_on_read);
+    static_cast<QAbstractButton*>(d.controls[C::write_check])->setChecked(s.break_on_write);
+    C radio = s.run_mode == RunMode::go          ? C::go_radio
+              : s.run_mode == RunMode::step_over ? C::step_over_radio
+                                                 : C::next_step_radio;
     static_cast<QAbstractButton*>(d.controls[radio])->setChecked(true);
 
     // Lists are filled again only when their lines changed.
-    for (int id :
-         {control_io_list, control_pc_list, control_dump_disassembly_list, control_dump_hex_list}) {
+    for (C id : {C::io_list, C::pc_list, C::dump_disassembly_list, C::dump_hex_list}) {
         const std::vector<std::string>& lines = lines_of(s, id);
         std::vector<std::string>& shown = d.shown_lines[id];
         if (shown == lines) continue;
@@ -362,19 +364,19 @@ void debugger_dialog_show(DebuggerDialog& d) {
 
 void debugger_dialog_read(DebuggerDialog& d) {
     DebuggerState& s = d.state;
-    s.registers.pc = box_of(d, control_pc_box)->text().toStdString();
-    s.registers.a = box_of(d, control_a_box)->text().toStdString();
-    s.registers.b = box_of(d, control_b_box)->text().toStdString();
-    s.registers.x = box_of(d, control_x_box)->text().toStdString();
-    s.registers.s = box_of(d, control_s_box)->text().toStdString();
-    s.registers.cc = box_of(d, control_cc_box)->text().toStdString();
-    s.break_box = box_of(d, control_break_box)->text().toStdString();
-    s.dump_address_box = box_of(d, control_address_box)->text().toStdString();
-    s.dump_value_box = box_of(d, control_value_box)->text().toStdString();
-    s.break_on_exec = checked(d, control_exec_check);
-    s.break_on_read = checked(d, control_read_check);
-    s.break_on_write = checked(d, control_write_check);
-    s.run_mode = checked(d, control_go_radio)          ? RunMode::go
-                 : checked(d, control_step_over_radio) ? RunMode::step_over
-                                                       : RunMode::next_step;
+    s.registers.pc = box_of(d, C::pc_box)->text().toStdString();
+    s.registers.a = box_of(d, C::a_box)->text().toStdString();
+    s.registers.b = box_of(d, C::b_box)->text().toStdString();
+    s.registers.x = box_of(d, C::x_box)->text().toStdString();
+    s.registers.s = box_of(d, C::s_box)->text().toStdString();
+    s.registers.cc = box_of(d, C::cc_box)->text().toStdString();
+    s.break_box = box_of(d, C::break_box)->text().toStdString();
+    s.dump_address_box = box_of(d, C::address_box)->text().toStdString();
+    s.dump_value_box = box_of(d, C::value_box)->text().toStdString();
+    s.break_on_exec = checked(d, C::exec_check);
+    s.break_on_read = checked(d, C::read_check);
+    s.break_on_write = checked(d, C::write_check);
+    s.run_mode = checked(d, C::go_radio)          ? RunMode::go
+                 : checked(d, C::step_over_radio) ? RunMode::step_over
+                                                  : RunMode::next_step;
 }

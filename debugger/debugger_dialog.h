@@ -57,10 +57,10 @@ class DebuggerDialog : public QDialog {
     Settings& settings;
     DebuggerHooks hooks;
     QTimer timer;
-    std::map<int, QWidget*> controls;                    // by resource id
-    std::map<int, std::vector<std::string>> shown_lines; // what each list shows
-    std::map<QObject*, int> return_targets;              // box -> the button Return presses there
-    bool closed = false;                                 // the closing steps are done
+    std::map<DebuggerControl, QWidget*> controls;                    // by resource id
+    std::map<DebuggerControl, std::vector<std::string>> shown_lines; // what each list shows
+    std::map<QObject*, DebuggerControl> return_targets; // box -> the button Return presses there
+    bool closed = false;                                // the closing steps are done
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

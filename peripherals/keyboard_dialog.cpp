@@ -18,11 +18,6 @@
 
 namespace {
 
-template <class W> W* with_id(W* w, const char* id) {
-    w->setObjectName(id);
-    return w;
-}
-
 // Windows-1252 characters $80-$9F (0 where the code page has none).
 constexpr char32_t cp1252_high[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -63,22 +58,26 @@ KeyboardWindow::KeyboardWindow(QWidget* parent, KeyboardSimulation& k, Settings&
         close_keyboard_window(*this);
         deleteLater();
     });
-    auto m = [&s](int index) { return ui_string(message(s.language, index)); };
-    setWindowTitle(m(120));
+    auto m = [&s](Message index) { return ui_string(message(s.language, index)); };
+    using C = KeyboardControl;
+    setWindowTitle(m(Message::keyboard_caption));
 
-    auto* group = with_id(new QGroupBox(m(121), this), "750");
-    auto* browse = with_id(new QPushButton(m(122), group), "751");
-    path = with_id(new QLineEdit(QString::fromStdString(sim.text_file_path), group), "752");
+    auto* group = with_id(new QGroupBox(m(Message::keyboard_text_file), this), C::file_group);
+    auto* browse = with_id(new QPushButton(m(Message::keyboard_browse), group), C::browse);
+    path = with_id(new QLineEdit(QString::fromStdString(sim.text_file_path), group), C::path);
     auto* gl = new QGridLayout(group);
     gl->addWidget(browse, 0, 1, Qt::AlignRight);
     gl->addWidget(path, 1, 0, 1, 2);
-    auto* help = with_id(new QLabel(m(123), this), "753");
+    auto* help = with_id(new QLabel(m(Message::keyboard_explanation), this), C::explanation);
     help->setWordWrap(true);
-    auto* every = with_id(new QRadioButton(m(124), this), "754");
-    auto* lines = with_id(new QRadioButton(m(125), this), "755");
-    auto* quit = with_id(new QPushButton(m(127), this), "2");
-    auto* clipboard = with_id(new QPushButton(m(128), this), "4");
-    auto* file = with_id(new QPushButton(m(129), this), "1");
+    auto* every = with_id(new QRadioButton(m(Message::keyboard_refresh_every_key), this),
+                          C::refresh_every_key);
+    auto* lines = with_id(new QRadioButton(m(Message::keyboard_refresh_every_line), this),
+                          C::refresh_every_line);
+    auto* quit = with_id(new QPushButton(m(Message::keyboard_quit), this), C::quit);
+    auto* clipboard =
+        with_id(new QPushButton(m(Message::keyboard_clipboard), this), C::simulate_clipboard);
+    auto* file = with_id(new QPushButton(m(Message::keyboard_file), this), C::simulate_file);
     file->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -27,6 +27,19 @@ class QLineEdit;
 struct KeyboardSimulation;
 struct Settings;
 
+// The window's controls, by the numbers its resource gives them.
+enum class KeyboardControl : int {
+    simulate_file = 1, // Return
+    quit = 2,          // Esc
+    simulate_clipboard = 4,
+    file_group = 750,
+    browse = 751,
+    path = 752,
+    explanation = 753,
+    refresh_every_key = 754,
+    refresh_every_line = 755,
+};
+
 struct KeyboardWindowHooks {
     BoxFn show_box;               // the clipboard error box (null: the default)
     std::function<void()> closed; // the window closes, the typing has stopped: forget it

@@ -20,7 +20,7 @@ void notify(const Tape& t, View view) {
     if (t.host && t.host->*view) (t.host->*view)(t.host->context);
 }
 
-void warn(const Tape& t, int message) {
+void warn(const Tape& t, Message message) {
     if (t.host && t.host->post_warning) t.host->post_warning(t.host->context, message);
 }
 
@@ -149,7 +149,7 @@ uint8_t tape_read_byte(Tape& t) {
     if (!t.mounted) return 0x00;
     if (t.position == t.length) {
         t.position = t.length + 1;
-        warn(t, tape_end_message);
+        warn(t, Message::tape_end);
     }
     if (t.position > t.length) return 0x00;
     uint8_t value = t.data[t.position++];
@@ -160,7 +160,7 @@ uint8_t tape_read_byte(Tape& t) {
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     if (!t.mounted) return;
     if (s.tape_write_protect != 0) {
-        warn(t, tape_protected_message);
+        warn(t, Message::tape_protected);
         return;
     }
     if (t.position >= t.capacity) {
@@ -243,7 +243,7 @@ TapeReport tape_mount(Tape& t, Settings& s, TapeMount how) {
         forget_image(t);
         t.folder = t.program_folder;
         t.name.clear();
-        if (how == TapeMount::choose) warn(t, tape_open_error_message);
+        if (how == TapeMount::choose) warn(t, Message::tape_open_error);
         refresh_all(t);
         return loaded;
     }

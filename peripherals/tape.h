@@ -38,10 +38,8 @@ constexpr int tape_list_unit = 500;       // the file list numbers offsets in th
 constexpr size_t tape_spare_bytes = 4096; // room added to the file length at mount
 constexpr size_t tape_max_file_bytes = size_t{64} << 20; // larger files are not tapes
 
-// Warnings the tape posts (message numbers).
-constexpr int tape_open_error_message = 28; // "K7 file open error"
-constexpr int tape_end_message = 40;        // "End of tape. Please rewind."
-constexpr int tape_protected_message = 42;  // "K7 is write protected"
+// Warnings the tape posts: Message::tape_open_error ("K7 file open error"), tape_end ("End of
+// tape. Please rewind.") and tape_protected ("K7 is write protected").
 
 struct Tape {
     std::unique_ptr<uint8_t[]> data; // `capacity` bytes, zero beyond `length`

@@ -16,9 +16,8 @@
 
 namespace {
 
-QListWidget* line_list(QWidget* parent, const char* id, int lines) {
-    auto* l = new QListWidget(parent);
-    l->setObjectName(id);
+QListWidget* line_list(QWidget* parent, TapeControl id, int lines) {
+    auto* l = with_id(new QListWidget(parent), id);
     l->setSelectionMode(QAbstractItemView::NoSelection);
     l->setFocusPolicy(Qt::NoFocus);
     int row = l->fontMetrics().lineSpacing() + 2;
@@ -33,9 +32,8 @@ QListWidget* line_list(QWidget* parent, const char* id, int lines) {
     return l;
 }
 
-QPushButton* button(QWidget* parent, const char* id, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(id);
+QPushButton* button(QWidget* parent, TapeControl id, const QString& text) {
+    auto* b = with_id(new QPushButton(text, parent), id);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -45,7 +43,7 @@ void report(TapeWindow& t, const TapeReport& r) {
     if (r.result != TapeResult::write_back_failed) return;
     bool french = t.settings.language == 0;
     MessageBoxText b;
-    b.caption = message(t.settings.language, message_warning_caption);
+    b.caption = message(t.settings.language, Message::warning_caption);
     b.text = (french ? std::string("La cassette n'a pas pu être enregistrée dans le fichier\n")
                      : std::string("The tape could not be saved to the file\n")) +
              r.path + "\n" + std::strerror(r.error_number) +
@@ -60,22 +58,23 @@ TapeWindow::TapeWindow(QWidget* parent, Tape& t, Settings& s, TapeWindowHooks h)
     : QWidget(parent, Qt::Window), tape(t), settings(s), hooks(std::move(h)) {
     setObjectName("KELVANECASSETTE");
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(ui_string(message(s.language, 140)));
+    setWindowTitle(ui_string(message(s.language, Message::tape_caption)));
 
-    name_line = line_list(this, "850", 1);
-    file_list = line_list(this, "851", 6);
-    counter = line_list(this, "853", 1);
+    name_line = line_list(this, TapeControl::name_line, 1);
+    file_list = line_list(this, TapeControl::file_list, 6);
+    counter = line_list(this, TapeControl::counter, 1);
     counter->setFixedWidth(counter->fontMetrics().horizontalAdvance("00000") + 12);
-    protection = new QCheckBox("Protection", this);
-    protection->setObjectName("852");
+    protection = with_id(new QCheckBox("Protection", this), TapeControl::protection);
     protection->setFocusPolicy(Qt::NoFocus);
 
-    auto* start = button(this, "860", "|<");
-    auto* back = button(this, "863", "<<");
-    auto* forward = button(this, "864", ">>");
-    auto* end = button(this, "861", ">|");
-    auto* unload = button(this, "881", ui_string(message(s.language, 143)));
-    auto* load = button(this, "880", ui_string(message(s.language, 142)));
+    auto* start = button(this, TapeControl::rewind, "|<");
+    auto* back = button(this, TapeControl::back, "<<");
+    auto* forward = button(this, TapeControl::forward, ">>");
+    auto* end = button(this, TapeControl::wind_end, ">|");
+    auto* unload =
+        button(this, TapeControl::unload, ui_string(message(s.language, Message::tape_unload)));
+    auto* load =
+        button(this, TapeControl::load, ui_string(message(s.language, Message::tape_load)));
     for (QPushButton* b : {start, back, forward, end})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance("<<") + 16);
 

@@ -26,6 +26,20 @@ class QCheckBox;
 struct Settings;
 struct Tape;
 
+// The panel's controls, by the numbers its resource gives them.
+enum class TapeControl : int {
+    name_line = 850,
+    file_list = 851,
+    protection = 852,
+    counter = 853,
+    rewind = 860,   // |<
+    wind_end = 861, // >|
+    back = 863,     // <<
+    forward = 864,  // >>
+    load = 880,
+    unload = 881,
+};
+
 struct TapeWindowHooks {
     std::function<void()> changed; // after every button: the status bar shows the tape again
     std::function<void()> closed;  // the panel is closing: forget it

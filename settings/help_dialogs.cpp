@@ -12,9 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* about_label(QWidget* parent, const char* id, const QString& text, Qt::Alignment align) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(id);
+QLabel* about_label(QWidget* parent, AboutControl id, const QString& text, Qt::Alignment align) {
+    auto* label = with_id(new QLabel(text, parent), id);
     label->setAlignment(align);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
@@ -27,24 +26,27 @@ void show_about_box(QWidget* parent, const MessageFn& message, const QString& ve
     QDialog box(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowCloseButtonHint);
     box.setObjectName("KELVANEABOUT");
-    box.setWindowTitle(message(1));
+    box.setWindowTitle(message(Message::about_caption));
     auto* layout = new QVBoxLayout(&box);
 
-    auto* version_group = new QGroupBox(message(2).replace("%s", version), &box);
-    version_group->setObjectName("700");
+    auto* version_group =
+        with_id(new QGroupBox(message(Message::about_version).replace("%s", version), &box),
+                AboutControl::version_group);
     auto* vl = new QVBoxLayout(version_group);
-    vl->addWidget(about_label(version_group, "702", message(3), Qt::AlignHCenter));
-    vl->addWidget(about_label(version_group, "703", message(4), Qt::AlignHCenter));
+    vl->addWidget(about_label(version_group, AboutControl::program, message(Message::about_program),
+                              Qt::AlignHCenter));
+    vl->addWidget(about_label(version_group, AboutControl::authors, message(Message::about_authors),
+                              Qt::AlignHCenter));
     layout->addWidget(version_group);
 
-    auto* licence_group = new QGroupBox(message(5), &box);
-    licence_group->setObjectName("704");
+    auto* licence_group = with_id(new QGroupBox(message(Message::about_licence_frame), &box),
+                                  AboutControl::licence_group);
     auto* ll = new QVBoxLayout(licence_group);
-    ll->addWidget(about_label(licence_group, "705", message(6), Qt::AlignLeft | Qt::AlignTop));
+    ll->addWidget(about_label(licence_group, AboutControl::licence, message(Message::about_licence),
+                              Qt::AlignLeft | Qt::AlignTop));
     layout->addWidget(licence_group, 1);
 
-    auto* ok = new QPushButton("&OK", &box);
-    ok->setObjectName("1");
+    auto* ok = with_id(new QPushButton("&OK", &box), AboutControl::ok);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
@@ -60,10 +62,10 @@ HelpWindow* make_help_window(QWidget* parent, const MessageFn& message, int help
     w->setParent(parent, Qt::Window);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setObjectName("KELVANEHELP");
-    w->setWindowTitle(message(8));
+    w->setWindowTitle(message(Message::help_caption));
 
     w->list = new QListWidget(w);
-    w->list->setObjectName("800");
+    w->list->setObjectName(control_name(HelpControl::list));
     w->list->setSelectionMode(QAbstractItemView::NoSelection);
     w->list->setFocusPolicy(Qt::NoFocus);
     w->list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

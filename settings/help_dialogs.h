@@ -16,6 +16,17 @@
 
 class QListWidget;
 
+// The controls of KELVANEABOUT and KELVANEHELP.
+enum class AboutControl : int {
+    ok = 1,
+    version_group = 700,
+    program = 702,
+    authors = 703,
+    licence_group = 704,
+    licence = 705,
+};
+enum class HelpControl : int { list = 800 };
+
 // Modal; returns when the user closes it. `version` is the version string (2015.04.07).
 void show_about_box(QWidget* parent, const MessageFn& message, const QString& version);
 

@@ -15,13 +15,13 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-unsigned clock_button_value(int button_id, unsigned value) {
-    switch (button_id) {
-    case 663: value /= 2; return value <= 99 ? 100 : value;
-    case 664: return value <= 100 ? 100 : value - 1;
-    case 665: return 1000;
-    case 666: return value >= 9999 ? 9999 : value + 1;
-    case 667: return value > 9999 / 2 ? 9999 : value * 2;
+unsigned clock_button_value(OptionsControl button, unsigned value) {
+    switch (button) {
+    case OptionsControl::clock_halve: value /= 2; return value <= 99 ? 100 : value;
+    case OptionsControl::clock_down: return value <= 100 ? 100 : value - 1;
+    case OptionsControl::clock_default: return 1000;
+    case OptionsControl::clock_up: return value >= 9999 ? 9999 : value + 1;
+    case OptionsControl::clock_double: return value > 9999 / 2 ? 9999 : value * 2;
     default: return value;
     }
 }
@@ -49,12 +49,9 @@ struct OptionsDialog {
         : dialog(parent), settings(s), hooks(h) {}
 };
 
-template <class W> W* with_id(W* w, const char* id) {
-    w->setObjectName(id);
-    return w;
-}
+using C = OptionsControl;
 
-QLineEdit* digits_box(QWidget* parent, const char* id, int chars) {
+QLineEdit* digits_box(QWidget* parent, C id, int chars) {
     auto* box = with_id(new QLineEdit(parent), id);
     box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), box));
     box->setAlignment(Qt::AlignRight);
@@ -63,7 +60,7 @@ QLineEdit* digits_box(QWidget* parent, const char* id, int chars) {
     return box;
 }
 
-QPushButton* small_button(QWidget* parent, const char* id, const QString& text) {
+QPushButton* small_button(QWidget* parent, C id, const QString& text) {
     auto* b = with_id(new QPushButton(text, parent), id);
     b->setAutoDefault(false);
     int w = b->fontMetrics().horizontalAdvance(text) + 14;
@@ -85,30 +82,35 @@ int zoom_value(const QLineEdit* box) {
 
 void set_texts(OptionsDialog& d) {
     const MessageFn& m = d.hooks.message;
-    d.dialog.setWindowTitle(m(80));
-    d.language_group->setTitle(m(81));
-    d.french->setText(m(82));
-    d.english->setText(m(83));
-    d.cpu_group->setTitle(m(88));
-    d.stop_invalid->setText(m(89));
-    d.zoom_group->setTitle(m(95));
-    d.width_label->setText(m(96));
-    d.width_unit->setText(m(97));
-    d.height_label->setText(m(98));
-    d.height_unit->setText(m(99));
-    d.protection_group->setTitle(m(85));
-    d.protect->setText(m(86));
-    d.cancel->setText(m(78));
-    d.defaults->setText(m(77));
-    d.apply->setText(m(76));
-    d.ok->setText(m(79));
+    d.dialog.setWindowTitle(m(Message::options_caption));
+    d.language_group->setTitle(m(Message::options_language));
+    d.french->setText(m(Message::options_french));
+    d.english->setText(m(Message::options_english));
+    d.cpu_group->setTitle(m(Message::options_processor));
+    d.stop_invalid->setText(m(Message::options_stop_on_invalid));
+    d.zoom_group->setTitle(m(Message::options_zoom));
+    d.width_label->setText(m(Message::options_width));
+    d.width_unit->setText(m(Message::options_width_unit));
+    d.height_label->setText(m(Message::options_height));
+    d.height_unit->setText(m(Message::options_height_unit));
+    d.protection_group->setTitle(m(Message::options_write_protection));
+    d.protect->setText(m(Message::options_tape));
+    d.cancel->setText(m(Message::options_cancel));
+    d.defaults->setText(m(Message::options_defaults));
+    d.apply->setText(m(Message::options_apply));
+    d.ok->setText(m(Message::options_ok));
 }
 
 void show_settings(OptionsDialog& d) {
     const Settings& s = d.settings;
     (s.language == 1 ? d.english : d.french)->setChecked(true);
-    (s.ram_option == 0 ? d.ram16 : s.ram_option == 2 ? d.ram48 : d.ram32)->setChecked(true);
-    (s.basic_variant == 0 ? d.basic8 : d.basic14)->setChecked(true);
+    RamOption ram = ram_option_of(s);
+    (ram == RamOption::kb16   ? d.ram16
+     : ram == RamOption::kb48 ? d.ram48
+                              : d.ram32)
+        ->setChecked(true);
+    (basic_variant_of(s) == BasicVariant::basic8_with_monitor ? d.basic8 : d.basic14)
+        ->setChecked(true);
     d.clock->setText(QString::number(s.cpu_khz));
     d.stop_invalid->setChecked(s.stop_on_invalid_opcode == 1);
     d.zoom_width->setText(QString::number(s.zoom_width_percent));
@@ -137,12 +139,15 @@ void apply(OptionsDialog& d) {
     s.tape_write_protect = d.protect->isChecked() ? 1 : 0;
     s.reserved_flag = 0;
     s.language = d.english->isChecked() ? 1 : 0;
-    int ram = d.ram48->isChecked() ? 2 : d.ram32->isChecked() ? 1 : 0;
-    int basic = d.basic14->isChecked() ? 1 : 0;
-    if (basic != s.basic_variant || ram != s.ram_option) {
-        if (d.hooks.confirm && d.hooks.confirm(15)) {
-            s.ram_option = ram;
-            s.basic_variant = basic;
+    RamOption ram = d.ram48->isChecked()   ? RamOption::kb48
+                    : d.ram32->isChecked() ? RamOption::kb32
+                                           : RamOption::kb16;
+    BasicVariant basic =
+        d.basic14->isChecked() ? BasicVariant::basic14 : BasicVariant::basic8_with_monitor;
+    if (basic != basic_variant_of(s) || ram != ram_option_of(s)) {
+        if (d.hooks.confirm && d.hooks.confirm(Message::confirm_restart)) {
+            set_ram_option(s, ram);
+            set_basic_variant(s, basic);
             if (d.hooks.hard_reset) d.hooks.hard_reset();
         }
     }
@@ -153,62 +158,64 @@ void build(OptionsDialog& d) {
     QDialog* w = &d.dialog;
     w->setObjectName("KELVANEOPTIONS");
 
-    d.language_group = with_id(new QGroupBox(w), "610");
-    d.french = with_id(new QRadioButton(d.language_group), "611");
-    d.english = with_id(new QRadioButton(d.language_group), "612");
+    d.language_group = with_id(new QGroupBox(w), C::language_group);
+    d.french = with_id(new QRadioButton(d.language_group), C::french);
+    d.english = with_id(new QRadioButton(d.language_group), C::english);
     auto* ll = new QVBoxLayout(d.language_group);
     ll->addWidget(d.french);
     ll->addWidget(d.english);
 
-    d.cpu_group = with_id(new QGroupBox(w), "660");
-    d.clock = digits_box(d.cpu_group, "661", 4);
-    auto* khz = with_id(new QLabel("kHz", d.cpu_group), "662");
+    d.cpu_group = with_id(new QGroupBox(w), C::cpu_group);
+    d.clock = digits_box(d.cpu_group, C::clock, 4);
+    auto* khz = with_id(new QLabel("kHz", d.cpu_group), C::khz);
     auto* cl = new QGridLayout(d.cpu_group);
     auto* clock_row = new QHBoxLayout;
     clock_row->setSpacing(2);
     clock_row->addWidget(d.clock);
     clock_row->addWidget(khz);
     clock_row->addSpacing(8);
-    const std::pair<const char*, const char*> clock_buttons[] = {
-        {"663", "<<"}, {"664", "<"}, {"665", "100%"}, {"666", ">"}, {"667", ">>"}};
+    const std::pair<C, const char*> clock_buttons[] = {{C::clock_halve, "<<"},
+                                                       {C::clock_down, "<"},
+                                                       {C::clock_default, "100%"},
+                                                       {C::clock_up, ">"},
+                                                       {C::clock_double, ">>"}};
     for (auto [id, text] : clock_buttons) {
         QPushButton* b = small_button(d.cpu_group, id, text);
-        int button_id = QString(id).toInt();
-        QObject::connect(b, &QPushButton::clicked, w, [&d, button_id] {
-            d.clock->setText(QString::number(clock_button_value(button_id, box_value(d.clock))));
+        QObject::connect(b, &QPushButton::clicked, w, [&d, id] {
+            d.clock->setText(QString::number(clock_button_value(id, box_value(d.clock))));
         });
         clock_row->addWidget(b);
     }
     clock_row->addStretch();
     cl->addLayout(clock_row, 0, 0);
-    d.stop_invalid = with_id(new QCheckBox(d.cpu_group), "668");
+    d.stop_invalid = with_id(new QCheckBox(d.cpu_group), C::stop_on_invalid);
     cl->addWidget(d.stop_invalid, 1, 0);
 
-    auto* ram_group = with_id(new QGroupBox("RAM", w), "670");
-    d.ram16 = with_id(new QRadioButton("16K", ram_group), "671");
-    d.ram32 = with_id(new QRadioButton("32K", ram_group), "672");
-    d.ram48 = with_id(new QRadioButton("48K", ram_group), "673");
+    auto* ram_group = with_id(new QGroupBox("RAM", w), C::ram_group);
+    d.ram16 = with_id(new QRadioButton("16K", ram_group), C::ram16);
+    d.ram32 = with_id(new QRadioButton("32K", ram_group), C::ram32);
+    d.ram48 = with_id(new QRadioButton("48K", ram_group), C::ram48);
     d.ram48->setEnabled(false);
     auto* rl = new QVBoxLayout(ram_group);
     rl->addWidget(d.ram16);
     rl->addWidget(d.ram32);
     rl->addWidget(d.ram48);
 
-    auto* basic_group = with_id(new QGroupBox("BASIC", w), "680");
-    d.basic8 = with_id(new QRadioButton(" 8K", basic_group), "681");
-    d.basic14 = with_id(new QRadioButton("14K", basic_group), "682");
+    auto* basic_group = with_id(new QGroupBox("BASIC", w), C::basic_group);
+    d.basic8 = with_id(new QRadioButton(" 8K", basic_group), C::basic8);
+    d.basic14 = with_id(new QRadioButton("14K", basic_group), C::basic14);
     auto* bl = new QVBoxLayout(basic_group);
     bl->addWidget(d.basic8);
     bl->addWidget(d.basic14);
 
-    d.zoom_group = with_id(new QGroupBox(w), "685");
+    d.zoom_group = with_id(new QGroupBox(w), C::zoom_group);
     auto* zl = new QGridLayout(d.zoom_group);
-    d.width_label = with_id(new QLabel(d.zoom_group), "686");
-    d.zoom_width = digits_box(d.zoom_group, "687", 3);
-    d.width_unit = with_id(new QLabel(d.zoom_group), "688");
-    d.height_label = with_id(new QLabel(d.zoom_group), "689");
-    d.zoom_height = digits_box(d.zoom_group, "690", 3);
-    d.height_unit = with_id(new QLabel(d.zoom_group), "691");
+    d.width_label = with_id(new QLabel(d.zoom_group), C::width_label);
+    d.zoom_width = digits_box(d.zoom_group, C::zoom_width, 3);
+    d.width_unit = with_id(new QLabel(d.zoom_group), C::width_unit);
+    d.height_label = with_id(new QLabel(d.zoom_group), C::height_label);
+    d.zoom_height = digits_box(d.zoom_group, C::zoom_height, 3);
+    d.height_unit = with_id(new QLabel(d.zoom_group), C::height_unit);
     zl->addWidget(d.width_label, 0, 0);
     zl->addWidget(d.zoom_width, 0, 1);
     zl->addWidget(d.width_unit, 0, 2);
@@ -216,8 +223,8 @@ void build(OptionsDialog& d) {
     zl->addWidget(d.zoom_height, 1, 1);
     zl->addWidget(d.height_unit, 1, 2);
     auto* zoom_row = new QHBoxLayout;
-    const std::pair<const char*, int> zoom_buttons[] = {
-        {"692", 50}, {"693", 100}, {"694", 150}, {"695", 200}};
+    const std::pair<C, int> zoom_buttons[] = {
+        {C::zoom_50, 50}, {C::zoom_100, 100}, {C::zoom_150, 150}, {C::zoom_200, 200}};
     for (auto [id, percent] : zoom_buttons) {
         QString text = percent == 50 ? QString(" 50%") : QString("%1%").arg(percent);
         QPushButton* b = small_button(d.zoom_group, id, text);
@@ -229,15 +236,15 @@ void build(OptionsDialog& d) {
     }
     zl->addLayout(zoom_row, 2, 0, 1, 3);
 
-    d.protection_group = with_id(new QGroupBox(w), "635");
-    d.protect = with_id(new QCheckBox(d.protection_group), "636");
+    d.protection_group = with_id(new QGroupBox(w), C::protection_group);
+    d.protect = with_id(new QCheckBox(d.protection_group), C::write_protect);
     auto* pl = new QVBoxLayout(d.protection_group);
     pl->addWidget(d.protect);
 
-    d.cancel = with_id(new QPushButton(w), "2");
-    d.defaults = with_id(new QPushButton(w), "4");
-    d.apply = with_id(new QPushButton(w), "6");
-    d.ok = with_id(new QPushButton(w), "1");
+    d.cancel = with_id(new QPushButton(w), C::cancel);
+    d.defaults = with_id(new QPushButton(w), C::defaults);
+    d.apply = with_id(new QPushButton(w), C::apply);
+    d.ok = with_id(new QPushButton(w), C::ok);
     for (QPushButton* b : {d.cancel, d.defaults, d.apply}) b->setAutoDefault(false);
     d.ok->setDefault(true);
 

@@ -20,13 +20,53 @@ struct OptionsHooks {
     MessageFn message;
     std::function<void()> zoom_from_window;      // on opening
     std::function<void()> size_window_from_zoom; // after the zoom is taken
-    std::function<bool(int index)> confirm;      // confirm_box: true for OK
+    std::function<bool(Message m)> confirm;      // confirm_box: true for OK
     std::function<void()> hard_reset;            // after a confirmed RAM or BASIC change
     std::function<void()> tape_changed;          // Protection box of the tape unit, status bar
 };
 
-// The clock buttons: 663 <<, 664 <, 665 100%, 666 >, 667 >> applied to the box's value.
-unsigned clock_button_value(int button_id, unsigned value);
+// The dialog's controls, by the numbers its resource gives them.
+enum class OptionsControl : int {
+    ok = 1,
+    cancel = 2,
+    defaults = 4,
+    apply = 6,
+    language_group = 610,
+    french = 611,
+    english = 612,
+    protection_group = 635,
+    write_protect = 636,
+    cpu_group = 660,
+    clock = 661,
+    khz = 662,
+    clock_halve = 663,   // <<
+    clock_down = 664,    // <
+    clock_default = 665, // 100%
+    clock_up = 666,      // >
+    clock_double = 667,  // >>
+    stop_on_invalid = 668,
+    ram_group = 670,
+    ram16 = 671,
+    ram32 = 672,
+    ram48 = 673,
+    basic_group = 680,
+    basic8 = 681,
+    basic14 = 682,
+    zoom_group = 685,
+    width_label = 686,
+    zoom_width = 687,
+    width_unit = 688,
+    height_label = 689,
+    zoom_height = 690,
+    height_unit = 691,
+    zoom_50 = 692,
+    zoom_100 = 693,
+    zoom_150 = 694,
+    zoom_200 = 695,
+};
+
+// The clock buttons (<<, <, 100%, >, >>) applied to the box's value; other controls leave it.
+unsigned clock_button_value(OptionsControl button, unsigned value);
 // The clock as Apply takes it: 100..9999.
 int clock_from_box(unsigned value);
 

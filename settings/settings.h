@@ -57,6 +57,31 @@ struct Settings {
     ExtraSettings extra; // kelvane-extra.ini, not part of kelvane.ini's layout
 };
 
+// What the two configuration fields say. The fields keep the file's values as they are (a
+// file may hold others: a RAM option up to 48 gives 32 KB, a BASIC variant up to 14 maps no
+// firmware), so code that reads them goes through these names.
+enum class BasicVariant : int {
+    basic8_with_monitor = 0,
+    basic14 = 1,
+};
+enum class RamOption : int {
+    kb16 = 0,
+    kb32 = 1,
+    kb48 = 2, // no control offers it
+};
+inline BasicVariant basic_variant_of(const Settings& s) {
+    return static_cast<BasicVariant>(s.basic_variant);
+}
+inline RamOption ram_option_of(const Settings& s) {
+    return static_cast<RamOption>(s.ram_option);
+}
+inline void set_basic_variant(Settings& s, BasicVariant v) {
+    s.basic_variant = static_cast<int>(v);
+}
+inline void set_ram_option(Settings& s, RamOption r) {
+    s.ram_option = static_cast<int>(r);
+}
+
 constexpr size_t settings_header_bytes = 16;
 constexpr const char* settings_file_name = "kelvane.ini";
 

@@ -32,8 +32,8 @@ namespace {
 const QEvent::Type warning_event_type = static_cast<QEvent::Type>(QEvent::User + 1);
 
 struct WarningEvent : QEvent {
-    explicit WarningEvent(int i) : QEvent(warning_event_type), index(i) {}
-    int index;
+    explicit WarningEvent(Message m) : QEvent(warning_event_type), index(m) {}
+    Message index;
 };
 
 int language_of(const MainWindow& w) {
@@ -89,8 +89,10 @@ void be_the_host(MainWindow& w) {
     h.context = &w;
     h.present_frame = [](void* c) { present_frame(win(c)); };
     h.refresh_status_bar = [](void* c) { refresh_status_bar(win(c)); };
-    h.post_warning = [](void* c, int index) { post_warning(win(c), index); };
-    h.pause_changed = [](void* c, bool paused) { win(c).actions.at(9020)->setChecked(paused); };
+    h.post_warning = [](void* c, Message m) { post_warning(win(c), m); };
+    h.pause_changed = [](void* c, bool paused) {
+        win(c).actions.at(MenuCommand::pause)->setChecked(paused);
+    };
     h.refresh_tape_counter = [](void* c) { main_window_refresh_tape(win(c), TapeView::counter); };
     h.refresh_tape_list = [](void* c) { main_window_refresh_tape(win(c), TapeView::file_list); };
     h.refresh_tape_protection = [](void* c) {
@@ -107,32 +109,32 @@ void be_the_host(MainWindow& w) {
 
 void build_menus(MainWindow& w) {
     QMenuBar* bar = w.menuBar();
-    auto add = [&w](QMenu* menu, int id) {
+    auto add = [&w](QMenu* menu, MenuCommand id) {
         QAction* a = menu->addAction(QString());
         w.actions[id] = a;
         QObject::connect(a, &QAction::triggered, &w, [&w, id] { run_command(w, id); });
         return a;
     };
     w.file_menu = bar->addMenu(QString());
-    add(w.file_menu, 9001);
+    add(w.file_menu, MenuCommand::tape);
     w.file_menu->addSeparator();
-    add(w.file_menu, 9010);
-    add(w.file_menu, 9013);
+    add(w.file_menu, MenuCommand::screenshot);
+    add(w.file_menu, MenuCommand::keyboard_simulation);
     w.file_menu->addSeparator();
-    add(w.file_menu, 9020)->setCheckable(true);
-    add(w.file_menu, 9021);
-    add(w.file_menu, 9022);
+    add(w.file_menu, MenuCommand::pause)->setCheckable(true);
+    add(w.file_menu, MenuCommand::program_reset);
+    add(w.file_menu, MenuCommand::hard_reset);
     w.file_menu->addSeparator();
-    add(w.file_menu, 9099);
-    for (int id : {9101, 9201}) {
+    add(w.file_menu, MenuCommand::exit);
+    for (MenuCommand id : {MenuCommand::settings, MenuCommand::debugger}) {
         QAction* a = bar->addAction(QString());
         w.actions[id] = a;
         QObject::connect(a, &QAction::triggered, &w, [&w, id] { run_command(w, id); });
     }
     w.help_menu = bar->addMenu(QString());
-    add(w.help_menu, 9301);
-    add(w.help_menu, 9302);
-    add(w.help_menu, 9303);
+    add(w.help_menu, MenuCommand::about);
+    add(w.help_menu, MenuCommand::help);
+    add(w.help_menu, MenuCommand::keyboard_help);
 }
 
 // Window title and menu labels in the language of start-up; they stay until the next start.
@@ -141,7 +143,7 @@ void set_menu_texts(MainWindow& w) {
     w.setWindowTitle(q(window_title(language, w.version)));
     for (const MenuLabel& label : menu_labels) {
         QString text = q(message(language, label.message));
-        if (label.command != 0)
+        if (label.command != MenuCommand::none)
             w.actions.at(label.command)->setText(text);
         else if (label.bar_position == 0)
             w.file_menu->setTitle(text);
@@ -162,7 +164,7 @@ void open_options(MainWindow& w) {
     hooks.message = main_window_messages(w);
     hooks.zoom_from_window = [&w] { zoom_from_window(w); };
     hooks.size_window_from_zoom = [&w] { size_window_from_zoom(w); };
-    hooks.confirm = [&w](int index) { return confirm_box(w, index); };
+    hooks.confirm = [&w](Message index) { return confirm_box(w, index); };
     hooks.hard_reset = [&w] {
         main_window_forget_keys(w);
         system_hard_reset(w.sys);
@@ -181,7 +183,7 @@ void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
     bool french = language_of(w) == 0;
     while (saved.result == TapeResult::write_back_failed) {
         MessageBoxText b = plain_box(
-            std::string(message(language_of(w), message_warning_caption)),
+            std::string(message(language_of(w), Message::warning_caption)),
             (french ? "La cassette n'a pas pu être enregistrée dans le fichier\n"
                     : "The tape could not be saved to the file\n") +
                 saved.path + "\n" + std::strerror(saved.error_number) +
@@ -219,7 +221,7 @@ void shutdown(MainWindow& w) {
         SettingsWriteResult written = settings_write(w.sys.settings, w.folder);
         if (!written.ok) {
             bool french = language_of(w) == 0;
-            box(w, plain_box(std::string(message(language_of(w), message_warning_caption)),
+            box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)),
                              (french ? "Les paramètres n'ont pas pu être enregistrés dans le "
                                        "fichier\n"
                                      : "The settings could not be saved to the file\n") +
@@ -266,12 +268,12 @@ MainWindow::~MainWindow() {
         delete dialog;
 }
 
-QString main_window_message(const MainWindow& w, int index) {
+QString main_window_message(const MainWindow& w, Message index) {
     return q(message(language_of(w), index));
 }
 
 MessageFn main_window_messages(const MainWindow& w) {
-    return [&w](int index) { return main_window_message(w, index); };
+    return [&w](Message index) { return main_window_message(w, index); };
 }
 
 void main_window_start(MainWindow& w, const std::string& folder) {
@@ -280,7 +282,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.first_run = !system_start(w.sys, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
     for (const std::string& refused : w.sys.roms.messages)
-        box(w, plain_box(std::string(message(language_of(w), message_warning_caption)), refused,
+        box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)), refused,
                          BoxIcon::warning));
     main_window_follow_language(w);
     set_menu_texts(w);
@@ -312,10 +314,10 @@ void main_window_follow_language(MainWindow& w) {
 // The System ignores the request while the debugger is open; the mark follows the pause.
 void set_pause(MainWindow& w, int on) {
     system_set_pause(w.sys, on);
-    w.actions.at(9020)->setChecked(w.sys.paused);
+    w.actions.at(MenuCommand::pause)->setChecked(w.sys.paused);
 }
 
-void post_warning(MainWindow& w, int index) {
+void post_warning(MainWindow& w, Message index) {
     QCoreApplication::postEvent(&w, new WarningEvent(index));
 }
 
@@ -323,22 +325,22 @@ void MainWindow::customEvent(QEvent* e) {
     if (e->type() == warning_event_type) show_warning(*this, static_cast<WarningEvent*>(e)->index);
 }
 
-void show_warning(MainWindow& w, int index) {
+void show_warning(MainWindow& w, Message index) {
     if (!warning_begin(w.warning)) return;
     std::optional<IllegalOpcode> opcode;
-    if (index == message_illegal_opcode) opcode = w.sys.machine.last_illegal_opcode;
+    if (index == Message::illegal_opcode) opcode = w.sys.machine.last_illegal_opcode;
     box(w, warning_box(language_of(w), index, opcode));
     refresh_status_bar(w);
     warning_end(w.warning);
 }
 
-void fatal_error(MainWindow& w, int index) {
+void fatal_error(MainWindow& w, Message index) {
     int error_number = errno;
     box(w, fatal_error_box(language_of(w), index, error_number));
     QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
 }
 
-bool confirm_box(MainWindow& w, int index) {
+bool confirm_box(MainWindow& w, Message index) {
     bool was_paused = w.sys.paused;
     set_pause(w, 1);
     bool ok = box(w, confirm_box_text(language_of(w), index));
@@ -420,12 +422,13 @@ void quick_screenshot(MainWindow& w) {
     std::optional<std::string> path = find_free_screenshot_name(w.folder, ".bmp");
     MessageBoxText b;
     if (!path) {
-        b = plain_box(std::string(message(language, 134)), std::string(message(language, 133)));
+        b = plain_box(std::string(message(language, Message::screenshot_error)),
+                      std::string(message(language, Message::screenshot_numbers_used_up)));
     } else if (BmpWriteResult r = write_bmp(w.sys.frame, *path); r.ok) {
-        b = plain_box(std::string(message(language, 132)), *path);
+        b = plain_box(std::string(message(language, Message::screenshot_saved)), *path);
     } else {
-        b = plain_box(std::string(message(language, 134)), *path + "\n" + std::strerror(r.error),
-                      BoxIcon::error);
+        b = plain_box(std::string(message(language, Message::screenshot_error)),
+                      *path + "\n" + std::strerror(r.error), BoxIcon::error);
     }
     if (!w.full_screen) box(w, b);
     set_pause(w, was_paused ? 1 : 0);
@@ -437,10 +440,10 @@ void screenshot_to_file(MainWindow& w) {
     if (choose_file(file_purpose_screenshot, start, path) != 0) return;
     int language = language_of(w);
     if (BmpWriteResult r = write_bmp(w.sys.frame, path); r.ok) {
-        box(w, plain_box(std::string(message(language, 132)), path));
+        box(w, plain_box(std::string(message(language, Message::screenshot_saved)), path));
     } else {
-        box(w, plain_box(std::string(message(language, 134)), path + "\n" + std::strerror(r.error),
-                         BoxIcon::error));
+        box(w, plain_box(std::string(message(language, Message::screenshot_error)),
+                         path + "\n" + std::strerror(r.error), BoxIcon::error));
     }
 }
 
@@ -491,11 +494,11 @@ void open_keyboard_window(MainWindow& w) {
     hooks.show_box = box_fn(w);
     hooks.closed = [&w] {
         w.keyboard_window = nullptr;
-        w.actions.at(9101)->setEnabled(true);
+        w.actions.at(MenuCommand::settings)->setEnabled(true);
     };
     auto* k = new KeyboardWindow(&w, w.sys.keyboard_simulation, w.sys.settings, std::move(hooks));
     w.keyboard_window = k;
-    w.actions.at(9101)->setEnabled(false);
+    w.actions.at(MenuCommand::settings)->setEnabled(false);
     k->show();
 }
 
@@ -516,26 +519,28 @@ void open_debugger(MainWindow& w) {
     d->show();
 }
 
-void run_command(MainWindow& w, int id) {
+void run_command(MainWindow& w, MenuCommand id) {
     switch (id) {
-    case 9001: open_tape_window(w); break;
-    case 9010: screenshot_to_file(w); break;
-    case 9013: open_keyboard_window(w); break;
-    case 9020: set_pause(w, w.sys.paused ? 0 : 1); break;
-    case 9021: system_program_reset(w.sys); break;
-    case 9022:
+    case MenuCommand::tape: open_tape_window(w); break;
+    case MenuCommand::screenshot: screenshot_to_file(w); break;
+    case MenuCommand::keyboard_simulation: open_keyboard_window(w); break;
+    case MenuCommand::pause: set_pause(w, w.sys.paused ? 0 : 1); break;
+    case MenuCommand::program_reset: system_program_reset(w.sys); break;
+    case MenuCommand::hard_reset:
         main_window_forget_keys(w);
         system_hard_reset(w.sys);
         break;
-    case 9099: QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection); break;
-    case 9101:
+    case MenuCommand::exit:
+        QMetaObject::invokeMethod(&w, &QWidget::close, Qt::QueuedConnection);
+        break;
+    case MenuCommand::settings:
         if (!w.keyboard_window) open_options(w);
         break;
-    case 9201: open_debugger(w); break;
-    case 9301: show_about_box(&w, main_window_messages(w), q(w.version)); break;
-    case 9302:
-    case 9303:
-        w.help_page = id == 9302 ? 0 : 1;
+    case MenuCommand::debugger: open_debugger(w); break;
+    case MenuCommand::about: show_about_box(&w, main_window_messages(w), q(w.version)); break;
+    case MenuCommand::help:
+    case MenuCommand::keyboard_help:
+        w.help_page = id == MenuCommand::help ? 0 : 1;
         open_help(w);
         break;
     default: break;
@@ -602,7 +607,7 @@ void main_window_key_press(MainWindow& w, const HostKey& key) {
     case vk_pause: set_pause(w, w.sys.paused ? 0 : 1); return;
     case vk_prior: set_full_screen(w, 1); return;
     case vk_next: set_full_screen(w, 0); return;
-    case vk_f9: run_command(w, 9201); return;
+    case vk_f9: run_command(w, MenuCommand::debugger); return;
     case vk_f12: quick_screenshot(w); return;
     case vk_scroll:
         system_clear_and_present(w.sys);

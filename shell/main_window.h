@@ -61,7 +61,7 @@ class MainWindow : public QMainWindow {
 
     ScreenWidget* screen = nullptr;
     StatusBar* status = nullptr;
-    std::map<int, QAction*> actions; // by command id
+    std::map<MenuCommand, QAction*> actions; // by command
     QMenu* file_menu = nullptr;
     QMenu* help_menu = nullptr;
     QTimer tick_timer;
@@ -100,7 +100,7 @@ class MainWindow : public QMainWindow {
 };
 
 // The text of a message in the current language.
-QString main_window_message(const MainWindow& w, int index);
+QString main_window_message(const MainWindow& w, Message index);
 MessageFn main_window_messages(const MainWindow& w);
 
 // Start-up: the System's settings and ROM images from `folder`, menus, size, tick, hard
@@ -111,10 +111,10 @@ void main_window_start(MainWindow& w, const std::string& folder);
 void main_window_follow_language(MainWindow& w);
 
 void set_pause(MainWindow& w, int on);
-void post_warning(MainWindow& w, int index);
-void show_warning(MainWindow& w, int index);
-void fatal_error(MainWindow& w, int index);
-bool confirm_box(MainWindow& w, int index);
+void post_warning(MainWindow& w, Message index);
+void show_warning(MainWindow& w, Message index);
+void fatal_error(MainWindow& w, Message index);
+bool confirm_box(MainWindow& w, Message index);
 void show_clipboard_error(MainWindow& w);
 void refresh_status_bar(MainWindow& w);
 void present_frame(MainWindow& w);
@@ -133,13 +133,13 @@ void main_window_tick(MainWindow& w);
 // Drops the typed keys still waiting (the machine restarts).
 void main_window_forget_keys(MainWindow& w);
 
-// A menu command by id (9001 ... 9303); unknown ids are ignored.
-void run_command(MainWindow& w, int id);
+// A menu command; unknown ids are ignored.
+void run_command(MainWindow& w, MenuCommand id);
 // A key press of the main window: a shortcut, the machine's keyboard, or the window system's.
 void main_window_key_press(MainWindow& w, const HostKey& key);
 
-// The modeless dialogs (commands 9001, 9013, 9201 and F9): opened unless open, else brought
-// to the front.
+// The modeless dialogs (the Tape, Simulate keyboard and Debugger commands, and F9): opened unless
+// open, else brought to the front.
 void open_tape_window(MainWindow& w);
 void open_keyboard_window(MainWindow& w);
 void open_debugger(MainWindow& w);

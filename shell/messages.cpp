@@ -1,5 +1,7 @@
 #include "shell/messages.h"
 
+#include "peripherals/tape.h"
+
 #include <cstdio>
 
 const char* kelvane_build_date(); // generated at build time: __DATE__
@@ -12,6 +14,10 @@ std::string_view message(const MessageTable& table, int language, int index) {
 
 std::string_view message(int language, int index) {
     return message(builtin_message_table, language, index);
+}
+
+std::string_view message(int language, Message m) {
+    return message(language, message_number(m));
 }
 
 std::string version_string(std::string_view build_date) {
@@ -38,40 +44,41 @@ std::string message_with(std::string_view text, std::string_view argument) {
 }
 
 std::string window_title(int language, std::string_view version) {
-    return message_with(message(language, message_window_title), version);
+    return message_with(message(language, Message::window_title), version);
 }
 
 std::string about_version_line(int language, std::string_view version) {
-    return message_with(message(language, message_about_version), version);
+    return message_with(message(language, Message::about_version), version);
 }
 
-MessageBoxText warning_box(int language, int index, const std::optional<IllegalOpcode>& opcode) {
+MessageBoxText warning_box(int language, Message index,
+                           const std::optional<IllegalOpcode>& opcode) {
     MessageBoxText box;
-    box.caption = message(language, message_warning_caption);
+    box.caption = message(language, Message::warning_caption);
     box.text = message(language, index);
-    if (index == message_illegal_opcode && opcode) {
+    if (index == Message::illegal_opcode && opcode) {
         char lines[32];
         std::snprintf(lines, sizeof lines, "\nCode=%02x\nPC=%04x", unsigned(opcode->opcode),
                       unsigned(opcode->address));
         box.text += lines;
     }
     box.text += "\n\n";
-    box.text += message(language, message_warning_advice);
+    box.text += message(language, Message::warning_advice);
     box.icon = BoxIcon::warning;
     return box;
 }
 
-MessageBoxText fatal_error_box(int language, int index, int error_number) {
+MessageBoxText fatal_error_box(int language, Message index, int error_number) {
     MessageBoxText box;
-    box.caption = message(language, message_fatal_caption);
+    box.caption = message(language, Message::fatal_caption);
     box.text = std::string(message(language, index)) + "\nError #" + std::to_string(error_number);
     box.icon = BoxIcon::error;
     return box;
 }
 
-MessageBoxText confirm_box_text(int language, int index) {
+MessageBoxText confirm_box_text(int language, Message index) {
     MessageBoxText box;
-    box.caption = message(language, message_confirm_caption);
+    box.caption = message(language, Message::confirm_caption);
     box.text = message(language, index);
     box.icon = BoxIcon::warning;
     box.buttons = BoxButtons::ok_cancel;
@@ -80,8 +87,8 @@ MessageBoxText confirm_box_text(int language, int index) {
 
 MessageBoxText clipboard_error_box(int language) {
     MessageBoxText box;
-    box.caption = message(language, message_warning_caption);
-    box.text = message(language, message_clipboard_error);
+    box.caption = message(language, Message::warning_caption);
+    box.text = message(language, Message::clipboard_error);
     return box;
 }
 
@@ -102,8 +109,8 @@ StatusBarTexts status_bar_texts(std::string_view tape_name, int64_t position, in
     if (!tape_name.empty()) {
         char counter[48];
         std::snprintf(counter, sizeof counter, "%04lld/%04lld",
-                      static_cast<long long>(position / tape_block_bytes),
-                      static_cast<long long>(length / tape_block_bytes));
+                      static_cast<long long>(position / tape_block_size),
+                      static_cast<long long>(length / tape_block_size));
         texts.parts[1] = counter;
         size_t slash = tape_name.rfind('/');
         if (slash != std::string_view::npos) tape_name.remove_prefix(slash + 1);

@@ -10,19 +10,21 @@
 // buttons of each box, and the four status bar texts; the window code only displays them, and
 // brings its own "is a full-screen picture hiding the status bar" test.
 //
-// Driving it: `message(settings.language, 59)`; `warning_box(language, 35,
-// machine.last_illegal_opcode)` when a posted warning arrives, guarded by `warning_begin` and
-// `warning_end`; `status_bar_texts(...)` at each refresh.
+// Messages are called by name, `Message::menu_exit`: the names come with the texts from
+// messages.txt (data/messages/message_names.h); the number of each is its index.
+//
+// Driving it: `message(settings.language, Message::menu_exit)`; `warning_box(language,
+// Message::illegal_opcode, machine.last_illegal_opcode)` when a posted warning arrives,
+// guarded by `warning_begin` and `warning_end`; `status_bar_texts(...)` at each refresh.
 #pragma once
 
 #include "core/machine.h"
+#include "data/messages/message_names.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-constexpr int message_count = 180;
 
 struct MessageEntry {
     std::string_view french;
@@ -35,21 +37,10 @@ struct MessageTable {
 
 extern const MessageTable builtin_message_table;
 
-// Message numbers the shell composes with.
-enum : int {
-    message_window_title = 0,  // %s: version
-    message_about_version = 2, // %s: version
-    message_warning_caption = 10,
-    message_fatal_caption = 11,
-    message_confirm_caption = 12,
-    message_warning_advice = 16,
-    message_illegal_opcode = 35,
-    message_clipboard_error = 145,
-};
-
 // The entry's text in `language` (1 English, any other French); "" outside 0..179.
 std::string_view message(const MessageTable& table, int language, int index);
 std::string_view message(int language, int index); // the built-in table
+std::string_view message(int language, Message m);
 
 // "Apr  7 2015" (the compiler's build-date form) gives "2015.04.07". An unknown month gives
 // month 00; a date too short for the form gives "0000.00.00".
@@ -78,14 +69,14 @@ struct MessageBoxText {
 
 // A posted warning: the message, for number 35 the opcode and its address ("\nCode=02\nPC=c123",
 // left out when no report is given), two line feeds and the advice of message 16.
-MessageBoxText warning_box(int language, int index,
+MessageBoxText warning_box(int language, Message m,
                            const std::optional<IllegalOpcode>& opcode = std::nullopt);
 
 // A fatal error: the message and "\nError #" with the system's error number.
-MessageBoxText fatal_error_box(int language, int index, int error_number);
+MessageBoxText fatal_error_box(int language, Message m, int error_number);
 
 // A confirmation with OK and Cancel (the caller pauses the machine while it is open).
-MessageBoxText confirm_box_text(int language, int index);
+MessageBoxText confirm_box_text(int language, Message m);
 
 // The clipboard could not be opened: message 145, warning caption, no icon.
 MessageBoxText clipboard_error_box(int language);
@@ -104,7 +95,6 @@ void warning_end(WarningState& state);
 constexpr int status_bar_parts = 4;
 // Right edges of the first three parts in pixels; the last part reaches the window's edge.
 constexpr int status_bar_edges[status_bar_parts - 1] = {100, 170, 430};
-constexpr int tape_block_bytes = 512;
 
 struct StatusBarTexts {
     std::string parts[status_bar_parts];
@@ -118,16 +108,44 @@ StatusBarTexts status_bar_texts(std::string_view tape_name, int64_t position, in
 
 // --- Menus -----------------------------------------------------------------------------------
 
-// The menu labels set once at start-up: by command id, or by menu bar position for the two
-// popups (command 0).
+// The menu commands by their ids (the numbers the menu resource gives them).
+enum class MenuCommand : int {
+    none = 0, // a popup, found by its menu bar position
+    tape = 9001,
+    screenshot = 9010,
+    keyboard_simulation = 9013,
+    pause = 9020,
+    program_reset = 9021,
+    hard_reset = 9022,
+    exit = 9099,
+    settings = 9101,
+    debugger = 9201,
+    about = 9301,
+    help = 9302,
+    keyboard_help = 9303,
+};
+
+// The menu labels set once at start-up: by command, or by menu bar position for the two
+// popups (command none).
 struct MenuLabel {
-    int command;
+    MenuCommand command;
     int bar_position; // -1 when found by command
-    int message;
+    Message message;
 };
 
 constexpr MenuLabel menu_labels[] = {
-    {0, 0, 48},     {9001, -1, 49}, {9010, -1, 53}, {9013, -1, 63}, {9020, -1, 56},
-    {9021, -1, 57}, {9022, -1, 58}, {9099, -1, 59}, {9101, 1, 61},  {9201, 2, 66},
-    {0, 3, 70},     {9301, -1, 71}, {9302, -1, 72}, {9303, -1, 73},
+    {MenuCommand::none, 0, Message::menu_file},
+    {MenuCommand::tape, -1, Message::menu_tape},
+    {MenuCommand::screenshot, -1, Message::menu_screenshot},
+    {MenuCommand::keyboard_simulation, -1, Message::menu_keyboard_simulation},
+    {MenuCommand::pause, -1, Message::menu_pause},
+    {MenuCommand::program_reset, -1, Message::menu_program_reset},
+    {MenuCommand::hard_reset, -1, Message::menu_hard_reset},
+    {MenuCommand::exit, -1, Message::menu_exit},
+    {MenuCommand::settings, 1, Message::menu_settings},
+    {MenuCommand::debugger, 2, Message::menu_debugger},
+    {MenuCommand::none, 3, Message::menu_help},
+    {MenuCommand::about, -1, Message::menu_about},
+    {MenuCommand::help, -1, Message::menu_help_general},
+    {MenuCommand::keyboard_help, -1, Message::menu_help_keyboard},
 };

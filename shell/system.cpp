@@ -51,7 +51,7 @@ bool is_paused(void* c) {
 void pause(void* c, int on) {
     system_set_pause(sys(c), on);
 }
-void warn(void* c, int message) {
+void warn(void* c, Message message) {
     System& s = sys(c);
     if (s.host.post_warning) s.host.post_warning(s.host.context, message);
 }

@@ -14,7 +14,16 @@
 class QMessageBox;
 
 // The text of a message-table entry in the language of the moment.
-using MessageFn = std::function<QString(int index)>;
+using MessageFn = std::function<QString(Message m)>;
+
+// A control's object name: its resource id, the number the dialog descriptions give it.
+template <class Id> QString control_name(Id id) {
+    return QString::number(static_cast<int>(id));
+}
+template <class W, class Id> W* with_id(W* widget, Id id) {
+    widget->setObjectName(control_name(id));
+    return widget;
+}
 
 // UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString ui_string(std::string_view bytes);

@@ -28,8 +28,8 @@ namespace {
 // What the command line asks for. An option fills its fields here; set_up, run and report read
 // them.
 struct Options {
-    int basic_variant = 1;
-    int ram_option = 1;
+    BasicVariant basic_variant = BasicVariant::basic14;
+    RamOption ram_option = RamOption::kb32;
     int khz = 1000;
     std::string rom_dir = "./";
     std::string tape;
@@ -79,9 +79,9 @@ const OptionSpec option_table[] = {
      [](Options& o, const char* v) -> std::string {
          if (!v) return "--basic needs 14 or 8";
          if (std::strcmp(v, "14") == 0)
-             o.basic_variant = 1;
+             o.basic_variant = BasicVariant::basic14;
          else if (std::strcmp(v, "8") == 0)
-             o.basic_variant = 0;
+             o.basic_variant = BasicVariant::basic8_with_monitor;
          else
              return "--basic takes 14 or 8, not " + std::string(v);
          return "";
@@ -90,9 +90,9 @@ const OptionSpec option_table[] = {
      [](Options& o, const char* v) -> std::string {
          if (!v) return "--ram needs 16 or 32";
          if (std::strcmp(v, "16") == 0)
-             o.ram_option = 0;
+             o.ram_option = RamOption::kb16;
          else if (std::strcmp(v, "32") == 0)
-             o.ram_option = 1;
+             o.ram_option = RamOption::kb32;
          else
              return "--ram takes 16 or 32, not " + std::string(v);
          return "";
@@ -273,8 +273,8 @@ bool waiting_for_key(const System& s) {
 // an exit status when a file cannot be read or created.
 std::optional<int> set_up(System& s, Options& o) {
     s.program_folder = o.rom_dir;
-    s.settings.basic_variant = o.basic_variant;
-    s.settings.ram_option = o.ram_option;
+    set_basic_variant(s.settings, o.basic_variant);
+    set_ram_option(s.settings, o.ram_option);
     s.settings.cpu_khz = o.khz;
     s.settings.tape_write_protect = o.protect ? 1 : 0;
     if (!o.tape.empty()) {

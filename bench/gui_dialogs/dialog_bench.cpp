@@ -36,15 +36,17 @@ struct Bench {
             std::make_unique<DebuggerDialog>(nullptr, state, *machine, settings, DebuggerHooks{});
         dialog->show();
     }
-    template <class W> W* control(int id) { return dialog->findChild<W*>(QString::number(id)); }
+    template <class W> W* control(DebuggerControl id) {
+        return dialog->findChild<W*>(control_name(id));
+    }
 };
 
 void free_run_tick(benchmark::State& state) {
     Bench b;
-    b.control<QLineEdit>(control_break_box)->setText("FFFF"); // never reached
-    b.control<QAbstractButton>(control_write_check)->click();
-    b.control<QAbstractButton>(control_go_radio)->click();
-    b.control<QAbstractButton>(control_exec)->click();
+    b.control<QLineEdit>(DebuggerControl::break_box)->setText("FFFF"); // never reached
+    b.control<QAbstractButton>(DebuggerControl::write_check)->click();
+    b.control<QAbstractButton>(DebuggerControl::go_radio)->click();
+    b.control<QAbstractButton>(DebuggerControl::exec)->click();
     b.dialog->timer.stop(); // ticks are run by hand below
     uint64_t cycles = b.machine->cycle_count;
     for (auto _ : state) QMetaObject::invokeMethod(&b.dialog->timer, "timeout");
@@ -60,8 +62,8 @@ void dump_group_refresh(benchmark::State& state) {
     int address = 0x1000;
     for (auto _ : state) {
         // A different address each time, so the lists are filled anew.
-        b.control<QLineEdit>(control_address_box)->setText(QString::number(address, 16));
-        b.control<QAbstractButton>(control_refresh)->click();
+        b.control<QLineEdit>(DebuggerControl::address_box)->setText(QString::number(address, 16));
+        b.control<QAbstractButton>(DebuggerControl::refresh)->click();
         address = address == 0x1000 ? 0x2000 : 0x1000;
     }
 }

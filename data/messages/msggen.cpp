@@ -1,14 +1,18 @@
-// Turns messages.txt into the C++ message table (see the file's own header for its format):
+// Turns messages.txt into the C++ message table and the names of the messages (see the file's
+// own header for its format):
 //
-//   kelvane-msggen messages.txt table.cpp 180
+//   kelvane-msggen messages.txt table.cpp names.h 180
 //
-// Fails, naming the line, on a malformed entry, a number out of order or missing, an unknown
-// escape, a raw control character or a text that is not valid UTF-8. Non-ASCII bytes are
-// written as octal escapes so the generated source is plain ASCII.
+// names.h holds `enum class Message`, one name per message that has a text, and
+// `message_count`. Fails, naming the line, on a malformed entry, a number out of order or
+// missing, a text without a name, a name given twice or not written in lower case with
+// underscores, an unknown escape, a raw control character or a text that is not valid UTF-8.
+// Non-ASCII bytes are written as octal escapes so the generated source is plain ASCII.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +20,29 @@
 namespace {
 
 struct Entry {
+    std::string name; // empty for an entry without texts
     std::string french;
     std::string english;
 };
+
+// A name: a lower-case letter, then lower-case letters, digits and underscores.
+bool read_name(const std::string& line, size_t& pos, std::string& name) {
+    name.clear();
+    if (pos >= line.size() || line[pos] < 'a' || line[pos] > 'z') return false;
+    while (pos < line.size() && ((line[pos] >= 'a' && line[pos] <= 'z') ||
+                                 (line[pos] >= '0' && line[pos] <= '9') || line[pos] == '_'))
+        name += line[pos++];
+    return true;
+}
+
+bool write_file(const char* path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    file.close();
+    if (file) return true;
+    std::cerr << path << ": cannot write\n";
+    return false;
+}
 
 bool valid_utf8(const std::string& s) {
     static const unsigned smallest[] = {0, 0x80, 0x800, 0x10000};
@@ -128,18 +152,19 @@ std::string cpp_literal(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: kelvane-msggen messages.txt table.cpp count\n";
+    if (argc != 5) {
+        std::cerr << "usage: kelvane-msggen messages.txt table.cpp names.h count\n";
         return 2;
     }
     const std::string input = argv[1];
-    const int count = std::atoi(argv[3]);
+    const int count = std::atoi(argv[4]);
     std::ifstream in(input);
     if (!in) {
         std::cerr << input << ": cannot open\n";
         return 1;
     }
     std::vector<Entry> entries;
+    std::set<std::string> names;
     std::string line;
     int line_number = 0;
     while (std::getline(in, line)) {
@@ -155,10 +180,22 @@ int main(int argc, char** argv) {
             error = "expected a message number";
         else if (std::stoi(line.substr(digits, pos - digits)) != int(entries.size()))
             error = "expected message number " + std::to_string(entries.size());
-        else if (expect_bar(line, pos, error) && read_text(line, pos, entry.french, error) &&
-                 expect_bar(line, pos, error) && read_text(line, pos, entry.english, error)) {
+        else {
             skip_spaces(line, pos);
-            if (pos != line.size()) error = "unexpected text after the English column";
+            if (pos < line.size() && line[pos] != '|' && !read_name(line, pos, entry.name))
+                error = "a message name is written in lower case: letters, digits and '_'";
+            else if (pos < line.size() && line[pos] != ' ' && line[pos] != '\t' && line[pos] != '|')
+                error = "a message name is written in lower case: letters, digits and '_'";
+            else if (expect_bar(line, pos, error) && read_text(line, pos, entry.french, error) &&
+                     expect_bar(line, pos, error) && read_text(line, pos, entry.english, error)) {
+                skip_spaces(line, pos);
+                if (pos != line.size())
+                    error = "unexpected text after the English column";
+                else if (entry.name.empty() && !(entry.french.empty() && entry.english.empty()))
+                    error = "a message with a text needs a name after its number";
+                else if (!entry.name.empty() && !names.insert(entry.name).second)
+                    error = "the name " + entry.name + " is given twice";
+            }
         }
         if (error.empty() && int(entries.size()) >= count)
             error = "more than " + std::to_string(count) + " messages";
@@ -181,12 +218,18 @@ int main(int argc, char** argv) {
         out << "    /* " << i << " */ {" << cpp_literal(entries[i].french) << ", "
             << cpp_literal(entries[i].english) << "},\n";
     out << "}};\n";
-    std::ofstream file(argv[2], std::ios::binary);
-    file << out.str();
-    file.close();
-    if (!file) {
-        std::cerr << argv[2] << ": cannot write\n";
-        return 1;
-    }
-    return 0;
+
+    std::ostringstream header;
+    header << "// Generated from data/messages/messages.txt by kelvane-msggen: do not edit.\n"
+           << "// Every message that has a text, by name; its value is its number in the table.\n"
+           << "#pragma once\n\n"
+           << "enum class Message : int {\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].name.empty()) header << "    " << entries[i].name << " = " << i << ",\n";
+    header << "};\n\n"
+           << "constexpr int message_count = " << count << ";\n\n"
+           << "constexpr int message_number(Message m) {\n"
+           << "    return static_cast<int>(m);\n"
+           << "}\n";
+    return write_file(argv[2], out.str()) && write_file(argv[3], header.str()) ? 0 : 1;
 }

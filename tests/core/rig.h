@@ -62,8 +62,8 @@ inline MachineDevices recording_devices(Recorder& r) {
         rec(c).paused = on != 0;
         rec(c).log.push_back("pause " + std::to_string(on));
     };
-    d.post_warning = [](void* c, int message) {
-        rec(c).log.push_back("warning " + std::to_string(message));
+    d.post_warning = [](void* c, Message message) {
+        rec(c).log.push_back("warning " + std::to_string(message_number(message)));
     };
     d.tape_mount = [](void* c) { rec(c).log.push_back("tape_mount"); };
     return d;

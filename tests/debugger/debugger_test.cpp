@@ -469,10 +469,10 @@ TEST(Clipboard, SelectedLinesWithTabsTurnedIntoSpaces) {
 
     EXPECT_EQ(copy_selection(b.d.dump_hex_list, {}), "");
     EXPECT_EQ(copy_selection({}, {}), "");
-    EXPECT_TRUE(list_offers_copy(control_pc_list));
-    EXPECT_TRUE(list_offers_copy(control_dump_disassembly_list));
-    EXPECT_TRUE(list_offers_copy(control_dump_hex_list));
-    EXPECT_FALSE(list_offers_copy(control_io_list));
+    EXPECT_TRUE(list_offers_copy(DebuggerControl::pc_list));
+    EXPECT_TRUE(list_offers_copy(DebuggerControl::dump_disassembly_list));
+    EXPECT_TRUE(list_offers_copy(DebuggerControl::dump_hex_list));
+    EXPECT_FALSE(list_offers_copy(DebuggerControl::io_list));
 }
 
 TEST(Clipboard, ALineThatDoesNotFitEndsTheWalk) {

@@ -117,15 +117,15 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
         EXPECT_EQ(w.windowTitle(),
                   " KELVANE " + QString::fromStdString(w.version) + QString::fromUtf8(c.title_end));
         EXPECT_EQ(w.file_menu->title(), QString::fromUtf8(c.file));
-        EXPECT_EQ(w.actions.at(9099)->text(), QString::fromUtf8(c.exit));
-        EXPECT_EQ(w.actions.at(9101)->text(), QString::fromUtf8(c.settings));
+        EXPECT_EQ(w.actions.at(MenuCommand::exit)->text(), QString::fromUtf8(c.exit));
+        EXPECT_EQ(w.actions.at(MenuCommand::settings)->text(), QString::fromUtf8(c.settings));
         EXPECT_EQ(w.help_menu->title(), QString::fromUtf8(c.help));
         // The menu bar: File popup, Settings and Debugger as plain items, Help popup.
         QList<QAction*> bar = w.menuBar()->actions();
         ASSERT_EQ(bar.size(), 4);
-        EXPECT_EQ(bar[1], w.actions.at(9101));
-        EXPECT_EQ(bar[2], w.actions.at(9201));
-        EXPECT_TRUE(w.actions.at(9020)->isCheckable());
+        EXPECT_EQ(bar[1], w.actions.at(MenuCommand::settings));
+        EXPECT_EQ(bar[2], w.actions.at(MenuCommand::debugger));
+        EXPECT_TRUE(w.actions.at(MenuCommand::pause)->isCheckable());
         w.show_box = [](const MessageBoxText&) { return true; };
         w.close();
     }
@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
 
 TEST_F(MainWindowTest, PauseTogglesTheMarkAndIsInertWhileTheDebuggerIsOpen) {
     start_with_settings(1);
-    QAction* pause = window.actions.at(9020);
+    QAction* pause = window.actions.at(MenuCommand::pause);
     pause->trigger();
     EXPECT_TRUE(sys->paused);
     EXPECT_TRUE(pause->isChecked());
@@ -239,8 +239,8 @@ TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
         modal->close();
     };
     answer_dialog<QMessageBox>(" KELVANE - Warning", close_box);
-    post_warning(window, 28);
-    post_warning(window, 40);
+    post_warning(window, Message::tape_open_error);
+    post_warning(window, Message::tape_end);
     pump_events(50);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], " KELVANE - Warning|K7 file open error\n\nIn case of repetitive warning,\n"
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, AWarningArrivingWhileAnotherIsShownIsDropped) {
     EXPECT_FALSE(window.warning.busy);
     // Once the box is closed, the next warning is shown again.
     answer_dialog<QMessageBox>(" KELVANE - Warning", close_box);
-    post_warning(window, 42);
+    post_warning(window, Message::tape_protected);
     pump_events(50);
     EXPECT_EQ(shown.size(), 2);
 }
@@ -288,10 +288,10 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     EXPECT_GE(status_bar_part_rect(*window.status, 0).width(),
               window.status->fontMetrics().horizontalAdvance("Marbeck III B") + 8);
 
-    run_command(window, 9302);
+    run_command(window, MenuCommand::help);
     QPointer<QWidget> help = window.help_window;
     ASSERT_TRUE(help);
-    run_command(window, 9303); // already open: only the page changes
+    run_command(window, MenuCommand::keyboard_help); // already open: only the page changes
     EXPECT_EQ(window.help_window, help);
     EXPECT_EQ(window.help_page, 1);
     auto* list = help->findChild<QListWidget*>("800");
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, StatusBarPartsAndHelpWindow) {
     help->close();
     pump_events();
     EXPECT_FALSE(window.help_window);
-    run_command(window, 9303);
+    run_command(window, MenuCommand::keyboard_help);
     ASSERT_TRUE(window.help_window);
     list = window.help_window->findChild<QListWidget*>("800");
     // The keyboard table is in columns: what the list really draws with has one advance.

@@ -28,7 +28,7 @@ class OptionsTest : public WindowTest {
             act(d);
             if (d->isVisible()) d->reject();
         });
-        run_command(window, 9101);
+        run_command(window, MenuCommand::settings);
     }
     static void click(QDialog* d, const char* id) {
         auto* b = d->findChild<QAbstractButton*>(id);
@@ -39,15 +39,18 @@ class OptionsTest : public WindowTest {
 };
 
 TEST(ClockButtons, Values) {
+    using C = OptionsControl;
     struct {
-        int button;
+        C button;
         unsigned value, expected;
-    } cases[] = {{663, 150, 100},   {663, 4000, 2000}, {664, 100, 100},   {664, 0, 100},
-                 {664, 1500, 1499}, {665, 37, 1000},   {666, 9999, 9999}, {666, 99, 100},
-                 {667, 9000, 9999}, {667, 4999, 9998}};
+    } cases[] = {{C::clock_halve, 150, 100},    {C::clock_halve, 4000, 2000},
+                 {C::clock_down, 100, 100},     {C::clock_down, 0, 100},
+                 {C::clock_down, 1500, 1499},   {C::clock_default, 37, 1000},
+                 {C::clock_up, 9999, 9999},     {C::clock_up, 99, 100},
+                 {C::clock_double, 9000, 9999}, {C::clock_double, 4999, 9998}};
     for (auto c : cases)
         EXPECT_EQ(clock_button_value(c.button, c.value), c.expected)
-            << c.button << " on " << c.value;
+            << static_cast<int>(c.button) << " on " << c.value;
 }
 
 TEST_F(OptionsTest, ClockButtonsEditTheBoxOnly) {
@@ -164,7 +167,7 @@ TEST_F(OptionsTest, LanguageAppliesToTheDialogAtOnceNotToTheMenus) {
         EXPECT_EQ(d->findChild<QPushButton*>("2")->text(), "Cancel");
     });
     EXPECT_EQ(sys->settings.language, 1);
-    EXPECT_EQ(window.actions.at(9099)->text(), "Quitter");
+    EXPECT_EQ(window.actions.at(MenuCommand::exit)->text(), "Quitter");
 }
 
 TEST_F(OptionsTest, OpeningTakesTheWindowSizeIntoTheZoomEvenOnCancel) {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         if (what == "fullscreen")
             set_full_screen(window, 1);
         else if (what.toInt())
-            run_command(window, what.toInt());
+            run_command(window, static_cast<MenuCommand>(what.toInt()));
     });
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {

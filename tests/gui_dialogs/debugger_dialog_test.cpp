@@ -52,14 +52,14 @@ class DebuggerTest : public WindowTest {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
         QApplication::sendEvent(window.screen, &e);
     }
-    template <class W = QWidget> W* control(DebuggerDialog* d, int id) {
-        return d->findChild<W*>(QString::number(id));
+    template <class W = QWidget> W* control(DebuggerDialog* d, DebuggerControl id) {
+        return d->findChild<W*>(QString::number(static_cast<int>(id)));
     }
-    void click(DebuggerDialog* d, int id) { control<QAbstractButton>(d, id)->click(); }
-    void type(DebuggerDialog* d, int id, const QString& text) {
+    void click(DebuggerDialog* d, DebuggerControl id) { control<QAbstractButton>(d, id)->click(); }
+    void type(DebuggerDialog* d, DebuggerControl id, const QString& text) {
         control<QLineEdit>(d, id)->setText(text);
     }
-    QString first_line(DebuggerDialog* d, int list) {
+    QString first_line(DebuggerDialog* d, DebuggerControl list) {
         return control<QListWidget>(d, list)->item(0)->text();
     }
     // Lets the 100 ms timer run until the free run stops (or a generous bound passes).
@@ -77,8 +77,8 @@ TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
     DebuggerDialog* d = open();
     ASSERT_TRUE(d);
     EXPECT_TRUE(sys->paused);
-    EXPECT_TRUE(window.actions.at(9020)->isChecked());
-    run_command(window, 9201);
+    EXPECT_TRUE(window.actions.at(MenuCommand::pause)->isChecked());
+    run_command(window, MenuCommand::debugger);
     send_f9();
     EXPECT_EQ(window.debugger_window.data(), d) << "one instance";
     EXPECT_EQ(d->findChildren<QListWidget*>().size(), 4);
@@ -88,11 +88,11 @@ TEST_F(DebuggerTest, OpensPausedOnceAndRestoresThePauseState) {
             << QFontInfo(list->font()).family().toStdString();
     }
     EXPECT_EQ(d->windowTitle(), " KELVANE - Mise au point");
-    EXPECT_EQ(first_line(d, control_pc_list).left(4), "0100");
-    EXPECT_EQ(control<QLineEdit>(d, control_pc_box)->text(), "0100");
-    EXPECT_EQ(control<QLineEdit>(d, control_flag_digits)->text(), " 0 1 0 0 0 0");
+    EXPECT_EQ(first_line(d, DebuggerControl::pc_list).left(4), "0100");
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::pc_box)->text(), "0100");
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::flag_digits)->text(), " 0 1 0 0 0 0");
 
-    run_command(window, 9020); // inert while the debugger is open
+    run_command(window, MenuCommand::pause); // inert while the debugger is open
     EXPECT_TRUE(sys->paused);
     d->close();
     pump_events();
@@ -119,89 +119,89 @@ TEST_F(DebuggerTest, AMainWindowDestroyedWithTheDebuggerOpenClosesItFirst) {
 
 TEST_F(DebuggerTest, StepOverAJsrAndGoToAnAddress) {
     DebuggerDialog* d = open();
-    click(d, control_exec_check);
-    click(d, control_step_over_radio);
-    click(d, control_exec);
+    click(d, DebuggerControl::exec_check);
+    click(d, DebuggerControl::step_over_radio);
+    click(d, DebuggerControl::exec);
     run_until_stopped(d);
     EXPECT_EQ(m->regs.pc, 0x103);
-    EXPECT_TRUE(first_line(d, control_pc_list).startsWith("0103"));
-    EXPECT_TRUE(first_line(d, control_pc_list).contains("LDAA"));
+    EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).startsWith("0103"));
+    EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).contains("LDAA"));
 
-    type(d, control_break_box, "0200");
-    click(d, control_go_radio);
-    click(d, control_exec);
+    type(d, DebuggerControl::break_box, "0200");
+    click(d, DebuggerControl::go_radio);
+    click(d, DebuggerControl::exec);
     run_until_stopped(d);
     EXPECT_EQ(m->regs.pc, 0x200);
     EXPECT_EQ(d->settings.debug_break_address, 0x200);
 
-    click(d, control_next_step_radio); // a single step: NOP
-    click(d, control_exec);
+    click(d, DebuggerControl::next_step_radio); // a single step: NOP
+    click(d, DebuggerControl::exec);
     EXPECT_EQ(m->regs.pc, 0x201);
     EXPECT_FALSE(d->timer.isActive());
 }
 
 TEST_F(DebuggerTest, AReadBreakpointListsFromTheReadingInstruction) {
     DebuggerDialog* d = open();
-    type(d, control_break_box, "0080");
-    click(d, control_read_check);
-    click(d, control_go_radio);
-    click(d, control_exec);
+    type(d, DebuggerControl::break_box, "0080");
+    click(d, DebuggerControl::read_check);
+    click(d, DebuggerControl::go_radio);
+    click(d, DebuggerControl::exec);
     run_until_stopped(d);
     EXPECT_EQ(m->regs.pc, 0x105) << "the registers show the state after the read";
-    EXPECT_TRUE(first_line(d, control_pc_list).startsWith("0103"));
-    EXPECT_EQ(control<QLineEdit>(d, control_pc_box)->text(), "0105");
+    EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).startsWith("0103"));
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::pc_box)->text(), "0105");
 }
 
 TEST_F(DebuggerTest, RegisterBoxesConfirmAndCancel) {
     DebuggerDialog* d = open();
-    type(d, control_pc_box, "12345");
-    type(d, control_a_box, "G");
-    type(d, control_x_box, "beef");
-    click(d, control_confirm);
+    type(d, DebuggerControl::pc_box, "12345");
+    type(d, DebuggerControl::a_box, "G");
+    type(d, DebuggerControl::x_box, "beef");
+    click(d, DebuggerControl::confirm);
     EXPECT_EQ(m->regs.pc, 0x1234);
     EXPECT_EQ(m->regs.a, 0);
     EXPECT_EQ(m->regs.x, 0xBEEF);
-    EXPECT_TRUE(first_line(d, control_pc_list).startsWith("1234"));
-    type(d, control_b_box, "77");
-    click(d, control_cancel);
-    EXPECT_EQ(control<QLineEdit>(d, control_b_box)->text(), "00");
+    EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).startsWith("1234"));
+    type(d, DebuggerControl::b_box, "77");
+    click(d, DebuggerControl::cancel);
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::b_box)->text(), "00");
 }
 
 TEST_F(DebuggerTest, ReturnPressesTheButtonOfTheBoxOrTheFocusedButton) {
     DebuggerDialog* d = open();
-    auto press_return = [&](int box) {
+    auto press_return = [&](DebuggerControl box) {
         QTest::keyClick(control<QLineEdit>(d, box), Qt::Key_Return);
     };
-    type(d, control_pc_box, "0200");
-    press_return(control_pc_box);
+    type(d, DebuggerControl::pc_box, "0200");
+    press_return(DebuggerControl::pc_box);
     EXPECT_EQ(m->regs.pc, 0x200) << "Confirm, and not a step as well";
-    press_return(control_break_box); // Exec in Next step: one NOP
+    press_return(DebuggerControl::break_box); // Exec in Next step: one NOP
     EXPECT_EQ(m->regs.pc, 0x201);
 
-    type(d, control_address_box, "0300");
-    type(d, control_value_box, "5a");
-    press_return(control_value_box); // Modify
+    type(d, DebuggerControl::address_box, "0300");
+    type(d, DebuggerControl::value_box, "5a");
+    press_return(DebuggerControl::value_box); // Modify
     EXPECT_EQ(m->ram[0x300], 0x5A);
-    EXPECT_EQ(control<QLineEdit>(d, control_address_box)->text(), "0301");
-    type(d, control_address_box, "0400");
-    press_return(control_address_box); // Refresh
-    EXPECT_TRUE(first_line(d, control_dump_hex_list).startsWith("0400"));
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::address_box)->text(), "0301");
+    type(d, DebuggerControl::address_box, "0400");
+    press_return(DebuggerControl::address_box); // Refresh
+    EXPECT_TRUE(first_line(d, DebuggerControl::dump_hex_list).startsWith("0400"));
     EXPECT_EQ(m->regs.pc, 0x201) << "no step from the dump group's boxes";
 
-    type(d, control_a_box, "77");
-    QTest::keyClick(control<QWidget>(d, control_cancel), Qt::Key_Return);
-    EXPECT_EQ(control<QLineEdit>(d, control_a_box)->text(), "00") << "the focused button";
+    type(d, DebuggerControl::a_box, "77");
+    QTest::keyClick(control<QWidget>(d, DebuggerControl::cancel), Qt::Key_Return);
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::a_box)->text(), "00") << "the focused button";
     EXPECT_EQ(m->regs.pc, 0x201);
 }
 
 TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
     DebuggerDialog* d = open();
     uint8_t rom_byte = mem_read(*m, 0xF000);
-    type(d, control_address_box, "F000");
-    type(d, control_value_box, "AA");
-    click(d, control_modify);
+    type(d, DebuggerControl::address_box, "F000");
+    type(d, DebuggerControl::value_box, "AA");
+    click(d, DebuggerControl::modify);
     EXPECT_EQ(mem_read(*m, 0xF000), rom_byte) << "ROM keeps its byte";
-    EXPECT_EQ(control<QLineEdit>(d, control_address_box)->text(), "f001");
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::address_box)->text(), "f001");
     EXPECT_EQ(d->settings.debug_dump_address, 0xF001);
 
     std::string path = folder + "ten.bin";
@@ -210,13 +210,13 @@ TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
         const char bytes[] = {1, 2, 3, 4, 'H', 'I', 0x21, 0x3C, 9, 10};
         f.write(bytes, sizeof bytes);
     }
-    type(d, control_address_box, "7FFC");
-    click(d, control_refresh);
+    type(d, DebuggerControl::address_box, "7FFC");
+    click(d, DebuggerControl::refresh);
     answer_dialog<QFileDialog>("choose_file", [&](QFileDialog* chooser) {
         chooser->selectFile(QString::fromStdString(path));
         static_cast<QDialog*>(chooser)->accept();
     });
-    click(d, control_load);
+    click(d, DebuggerControl::load);
     EXPECT_EQ(m->ram[0x7FFC], 1);
     EXPECT_EQ(m->ram[0x7FFF], 4);
     EXPECT_EQ(m->io_page[0], 'H');
@@ -227,9 +227,9 @@ TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
 TEST_F(DebuggerTest, CopyingTheWholeListingStopsAt3124Lines) {
     std::fill(m->ram, m->ram + 0x1000, 0x01); // 4096 one-byte NOPs from $0000
     DebuggerDialog* d = open();
-    type(d, control_address_box, "0000");
-    click(d, control_refresh);
-    auto* listing = control<QListWidget>(d, control_dump_disassembly_list);
+    type(d, DebuggerControl::address_box, "0000");
+    click(d, DebuggerControl::refresh);
+    auto* listing = control<QListWidget>(d, DebuggerControl::dump_disassembly_list);
     ASSERT_EQ(listing->count(), 4096);
     listing->selectAll();
     emit listing->itemDoubleClicked(listing->item(0));
@@ -243,7 +243,7 @@ TEST_F(DebuggerTest, CopyingTheWholeListingStopsAt3124Lines) {
     QGuiApplication::clipboard()->setText("kept");
     emit listing->itemDoubleClicked(listing->item(0));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
-    auto* ports = control<QListWidget>(d, control_io_list);
+    auto* ports = control<QListWidget>(d, DebuggerControl::io_list);
     emit ports->itemDoubleClicked(ports->item(0));
     EXPECT_EQ(boxes.boxes.size(), 2u) << "the I/O ports list offers no copy";
 }
@@ -254,14 +254,14 @@ class DebuggerOnTheSystem : public SystemTest {};
 
 TEST_F(DebuggerOnTheSystem, OwnsThePauseWhileOpen) {
     start();
-    run_command(window, 9201);
+    run_command(window, MenuCommand::debugger);
     auto* d = qobject_cast<DebuggerDialog*>(window.debugger_window.data());
     ASSERT_TRUE(d);
     EXPECT_TRUE(sys->paused);
     EXPECT_TRUE(sys->debugger_open);
-    EXPECT_TRUE(window.actions.at(9020)->isChecked());
+    EXPECT_TRUE(window.actions.at(MenuCommand::pause)->isChecked());
     uint16_t pc = sys->machine.regs.pc;
-    run_command(window, 9020);
+    run_command(window, MenuCommand::pause);
     tick(3);
     EXPECT_TRUE(sys->paused) << "Pause is inert";
     EXPECT_EQ(sys->machine.regs.pc, pc) << "only the debugger moves the machine";
@@ -269,7 +269,7 @@ TEST_F(DebuggerOnTheSystem, OwnsThePauseWhileOpen) {
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(sys->debugger_open);
     EXPECT_FALSE(sys->paused) << "it ran before: it runs again";
-    EXPECT_FALSE(window.actions.at(9020)->isChecked());
+    EXPECT_FALSE(window.actions.at(MenuCommand::pause)->isChecked());
 }
 
 } // namespace

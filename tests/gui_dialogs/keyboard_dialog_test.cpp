@@ -17,7 +17,7 @@ namespace {
 class KeyboardWindowTest : public SystemTest {
   protected:
     KeyboardWindow* open() {
-        run_command(window, 9013);
+        run_command(window, MenuCommand::keyboard_simulation);
         return qobject_cast<KeyboardWindow*>(window.keyboard_window.data());
     }
     bool typing() const { return sys->keyboard_simulation.state != KeyboardSimulationState::idle; }
@@ -33,14 +33,14 @@ TEST_F(KeyboardWindowTest, OneInstanceWithSettingsGreyedUntilItCloses) {
     sys->keyboard_simulation.text_file_path = folder + "listing.txt";
     KeyboardWindow* k = open();
     ASSERT_TRUE(k);
-    run_command(window, 9013);
+    run_command(window, MenuCommand::keyboard_simulation);
     EXPECT_EQ(window.findChildren<KeyboardWindow*>().size(), 1);
     EXPECT_EQ(k->windowTitle(), " KELVANE - Simulation du clavier");
     EXPECT_EQ(control<QPushButton>(k, "1")->text(), "Simuler avec le fichier texte");
     EXPECT_EQ(control<QLineEdit>(k, "752")->text().toStdString(), folder + "listing.txt");
     EXPECT_TRUE(control<QRadioButton>(k, "755")->isChecked());
     EXPECT_EQ(sys->keyboard_simulation.chars_per_feed, 40);
-    EXPECT_FALSE(window.actions.at(9101)->isEnabled());
+    EXPECT_FALSE(window.actions.at(MenuCommand::settings)->isEnabled());
 
     // A watch that ends with this block (a modal dialog would block run_command until closed).
     bool options_opened = false;
@@ -53,14 +53,14 @@ TEST_F(KeyboardWindowTest, OneInstanceWithSettingsGreyedUntilItCloses) {
         }
     });
     watch.start();
-    run_command(window, 9101);
+    run_command(window, MenuCommand::settings);
     pump_events();
     watch.stop();
     EXPECT_FALSE(options_opened) << "no Settings while the window is open";
 
     QTest::keyClick(k, Qt::Key_Escape); // Quit
     EXPECT_FALSE(window.keyboard_window);
-    EXPECT_TRUE(window.actions.at(9101)->isEnabled());
+    EXPECT_TRUE(window.actions.at(MenuCommand::settings)->isEnabled());
     pump_events();
     EXPECT_TRUE(window.findChildren<KeyboardWindow*>().isEmpty());
 }
@@ -127,7 +127,7 @@ TEST_F(KeyboardWindowTest, OneKeyPerFeedAndClosingStopsTheTypingAtOnce) {
     click(k, "2"); // Quit
     EXPECT_FALSE(typing()) << "stopped before the event loop runs again";
     EXPECT_TRUE(sys->keyboard_simulation.text.empty());
-    EXPECT_TRUE(window.actions.at(9101)->isEnabled());
+    EXPECT_TRUE(window.actions.at(MenuCommand::settings)->isEnabled());
     tick(5);
     EXPECT_EQ(screen_line(screen(), 1), std::string(10, 'X'))
         << "the machine takes the last key sent, and no more";
@@ -148,8 +148,8 @@ TEST_F(KeyboardWindowTest, ClipboardTextIsTypedAndOtherContentIsAnError) {
     clipboard->setMimeData(picture);
     click(k, "4");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].caption, message(0, message_warning_caption));
-    EXPECT_EQ(boxes.boxes[0].text, message(0, 145));
+    EXPECT_EQ(boxes.boxes[0].caption, message(0, Message::warning_caption));
+    EXPECT_EQ(boxes.boxes[0].text, message(0, Message::clipboard_error));
     tick();
     EXPECT_FALSE(typing());
 

@@ -15,7 +15,7 @@ namespace {
 class TapeWindowTest : public SystemTest {
   protected:
     TapeWindow* open() {
-        run_command(window, 9001);
+        run_command(window, MenuCommand::tape);
         return qobject_cast<TapeWindow*>(window.tape_window.data());
     }
     static QStringList lines(TapeWindow* t, const char* id) {
@@ -40,7 +40,7 @@ TEST_F(TapeWindowTest, OneInstanceWithoutATapeAndTheDialogKeysDoNothing) {
     start(s);
     TapeWindow* t = open();
     ASSERT_TRUE(t);
-    run_command(window, 9001);
+    run_command(window, MenuCommand::tape);
     EXPECT_EQ(window.tape_window.data(), t);
     EXPECT_EQ(window.findChildren<TapeWindow*>().size(), 1);
     EXPECT_EQ(t->windowTitle(), " KELVANE - Lecteur de cassette");
@@ -107,7 +107,7 @@ TEST_F(TapeWindowTest, CounterListAndStatusBarFollowMountWindingAndUnload) {
     EXPECT_EQ(mem_read(sys->machine, 0x8009), 0);
     pump_events();
     ASSERT_FALSE(boxes.boxes.empty()) << "reading past the end warns";
-    EXPECT_EQ(boxes.boxes.back().text.find(message(0, tape_end_message)), 0u);
+    EXPECT_EQ(boxes.boxes.back().text.find(message(0, Message::tape_end)), 0u);
 
     control<QCheckBox>(t, "852")->click();
     EXPECT_EQ(sys->settings.tape_write_protect, 1);
@@ -162,7 +162,7 @@ TEST_F(TapeWindowTest, ProtectionFollowsTheBoxAndTheOptionsDialog) {
         options->findChild<QCheckBox*>("636")->setChecked(true);
         options->findChild<QPushButton*>("1")->click();
     });
-    run_command(window, 9101);
+    run_command(window, MenuCommand::settings);
     EXPECT_EQ(sys->settings.tape_write_protect, 1);
     EXPECT_TRUE(box->isChecked());
 }

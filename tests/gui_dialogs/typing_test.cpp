@@ -33,17 +33,17 @@ TEST_F(TypingTest, KeysTypedFasterThanTheTicksAllArriveInOrder) {
 
 TEST_F(TypingTest, WhilePausedTheLastKeyWaitsAndAHardResetForgetsTypedKeys) {
     start();
-    run_command(window, 9020);
+    run_command(window, MenuCommand::pause);
     type("AB");
     EXPECT_EQ(sys->machine.io_page[6], 'B');
     EXPECT_EQ(sys->machine.io_page[7], 0x80);
-    run_command(window, 9020);
+    run_command(window, MenuCommand::pause);
     tick(3);
     EXPECT_TRUE(screen_contains(screen(), "B")) << screen_dump(screen());
     EXPECT_FALSE(screen_contains(screen(), "AB")) << screen_dump(screen());
 
     type("XYZ");
-    run_command(window, 9022);
+    run_command(window, MenuCommand::hard_reset);
     EXPECT_TRUE(window.pending_keys.empty());
     tick(10); // the banner again, and nothing typed after it
     EXPECT_TRUE(screen_contains(screen(), "KELVANE TEST ROM")) << screen_dump(screen());

@@ -37,10 +37,10 @@ struct MonitorRig {
     TerminalState terminal;
     Tape tape;
     Settings settings;
-    std::string output;          // every code sent to the terminal
-    std::vector<int> warnings;   // posted by the tape
-    Host host;                   // the tape's: its warnings
-    std::vector<uint8_t> basic8; // the 8 KB BASIC image, when one is given
+    std::string output;            // every code sent to the terminal
+    std::vector<Message> warnings; // posted by the tape
+    Host host;                     // the tape's: its warnings
+    std::vector<uint8_t> basic8;   // the 8 KB BASIC image, when one is given
     int64_t cycles_to_frame = frame_cycles;
 
     explicit MonitorRig(int ram_option = 0, std::vector<uint8_t> basic8_image = {})
@@ -52,7 +52,7 @@ struct MonitorRig {
         }
         settings.tape_write_protect = 0;
         host.context = this;
-        host.post_warning = [](void* c, int message) {
+        host.post_warning = [](void* c, Message message) {
             static_cast<MonitorRig*>(c)->warnings.push_back(message);
         };
         tape.host = &host;

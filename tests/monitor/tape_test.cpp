@@ -147,7 +147,7 @@ TEST(MonitorTape, AskingForTheNextRecordingGoesOnFromTheTapePosition) {
     EXPECT_EQ(rig.command("L"), "SEARCHING\nSKIP PROG\nFOUND AAA\nLOADED 0200-0207\n>");
     EXPECT_EQ(rig.command("L"), "SEARCHING\nFOUND BBB\nLOADED 0210-0213\n>");
     EXPECT_EQ(rig.command("L"), "SEARCHING\nEND OF TAPE\n>");
-    EXPECT_EQ(rig.warnings, std::vector<int>{tape_end_message}); // the tape warned once
+    EXPECT_EQ(rig.warnings, std::vector<Message>{Message::tape_end}); // the tape warned once
 }
 
 TEST(MonitorTape, LongRunsOfZerosInASkippedRecordingAreNotTheEndOfTheTape) {

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 // What the tape told its views and host.
 struct Recorder {
-    std::vector<int> warnings;
+    std::vector<Message> warnings;
     int counter = 0, file_list = 0, protection = 0, status_bar = 0;
     std::optional<std::string> chosen; // what the file chooser answers
     std::string chooser_folder;        // where it was opened
@@ -33,7 +33,7 @@ Host recording_host(Recorder& r) {
     h.refresh_tape_list = [](void* c) { ++static_cast<Recorder*>(c)->file_list; };
     h.refresh_tape_protection = [](void* c) { ++static_cast<Recorder*>(c)->protection; };
     h.refresh_status_bar = [](void* c) { ++static_cast<Recorder*>(c)->status_bar; };
-    h.post_warning = [](void* c, int m) { static_cast<Recorder*>(c)->warnings.push_back(m); };
+    h.post_warning = [](void* c, Message m) { static_cast<Recorder*>(c)->warnings.push_back(m); };
     h.choose_tape_path = [](void* c, const std::string& folder) {
         auto* rec = static_cast<Recorder*>(c);
         ++rec->chooser_calls;
@@ -111,7 +111,7 @@ TEST_F(TapeFixture, ReadsTheImageThenWarnsOnceAtTheEnd) {
     EXPECT_EQ(tape_read_byte(tape), 0x00);
     EXPECT_EQ(tape_read_byte(tape), 0x00);
     EXPECT_EQ(tape_read_byte(tape), 0x00);
-    EXPECT_EQ(rec.warnings, std::vector<int>{tape_end_message});
+    EXPECT_EQ(rec.warnings, std::vector<Message>{Message::tape_end});
 
     tape_set_position(tape, 0);
     EXPECT_EQ(tape_read_byte(tape), image[0]);
@@ -181,7 +181,7 @@ TEST_F(TapeFixture, ProtectedTapeRefusesEveryByte) {
     reload("t.k7");
     settings.tape_write_protect = 1;
     for (int i = 0; i < 3; ++i) tape_write_byte(tape, settings, 0xAA);
-    EXPECT_EQ(rec.warnings, std::vector<int>(3, tape_protected_message));
+    EXPECT_EQ(rec.warnings, std::vector<Message>(3, Message::tape_protected));
     EXPECT_EQ(tape_bytes(tape), pattern(10));
     EXPECT_FALSE(tape.modified);
     EXPECT_EQ(tape.position, 0u);
@@ -386,7 +386,7 @@ TEST_F(TapeFixture, ChoosingAFileThatCannotBeReadWarns) {
         rec.chosen = folder() + chosen;
         EXPECT_EQ(tape_mount(tape, settings, TapeMount::choose).result, TapeResult::open_failed)
             << chosen;
-        EXPECT_EQ(rec.warnings, std::vector<int>{tape_open_error_message}) << chosen;
+        EXPECT_EQ(rec.warnings, std::vector<Message>{Message::tape_open_error}) << chosen;
         EXPECT_FALSE(tape.mounted) << chosen;
         EXPECT_EQ(tape.name, "") << chosen;
         EXPECT_EQ(tape.folder, "/program/") << chosen;

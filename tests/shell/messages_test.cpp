@@ -115,35 +115,36 @@ TEST(Version, FromTheBuildDate) {
 
 TEST(MessageBoxes, WarningWithCodeAndPcLinesOnlyForTheIllegalOpcode) {
     IllegalOpcode report{0x02, 0xC123};
-    MessageBoxText box = warning_box(french, 35, report);
+    MessageBoxText box = warning_box(french, Message::illegal_opcode, report);
     EXPECT_EQ(box.text, "Code operation 6803 invalide\nCode=02\nPC=c123\n\n" +
                             std::string(message(french, 16)));
     EXPECT_EQ(box.caption, " KELVANE - Anomalie");
     EXPECT_EQ(box.icon, BoxIcon::warning);
     EXPECT_EQ(box.buttons, BoxButtons::ok);
 
-    EXPECT_EQ(warning_box(english, 35, IllegalOpcode{0xFF, 0x000A}).text,
+    EXPECT_EQ(warning_box(english, Message::illegal_opcode, IllegalOpcode{0xFF, 0x000A}).text,
               "Illegal 6803 operation code\nCode=ff\nPC=000a\n\n" +
                   std::string(message(english, 16)));
 
     // No report to show: no lines rather than made-up ones.
-    EXPECT_EQ(warning_box(french, 35).text,
+    EXPECT_EQ(warning_box(french, Message::illegal_opcode).text,
               "Code operation 6803 invalide\n\n" + std::string(message(french, 16)));
 
     // Other warnings never get the lines, even with a report still stored.
-    box = warning_box(english, 28, report);
+    box = warning_box(english, Message::tape_open_error, report);
     EXPECT_EQ(box.text, "K7 file open error\n\n" + std::string(message(english, 16)));
     EXPECT_EQ(box.caption, " KELVANE - Warning");
 }
 
 TEST(MessageBoxes, FatalConfirmAndClipboard) {
-    MessageBoxText fatal = fatal_error_box(english, 23, 1407);
+    MessageBoxText fatal = fatal_error_box(english, Message::window_creation_failed, 1407);
     EXPECT_EQ(fatal.text, "Window creation failed\nError #1407");
     EXPECT_EQ(fatal.caption, " KELVANE - Fatal error");
     EXPECT_EQ(fatal.icon, BoxIcon::error);
-    EXPECT_EQ(fatal_error_box(french, 24, 0).text, "Erreur CreateDIBSection\nError #0");
+    EXPECT_EQ(fatal_error_box(french, Message::picture_memory_failed, 0).text,
+              "Erreur CreateDIBSection\nError #0");
 
-    MessageBoxText confirm = confirm_box_text(french, 15);
+    MessageBoxText confirm = confirm_box_text(french, Message::confirm_restart);
     EXPECT_EQ(confirm.text, "Redémarrage nécessaire - Voulez-vous continuer ?");
     EXPECT_EQ(confirm.caption, " KELVANE - Confirmation");
     EXPECT_EQ(confirm.icon, BoxIcon::warning);

@@ -36,7 +36,9 @@ Host recording_host(Recording& r) {
     h.refresh_tape_counter = [](void* c) { rec(c).calls.push_back("counter"); };
     h.refresh_tape_list = [](void* c) { rec(c).calls.push_back("list"); };
     h.refresh_tape_protection = [](void* c) { rec(c).calls.push_back("protection"); };
-    h.post_warning = [](void* c, int m) { rec(c).calls.push_back("warning " + std::to_string(m)); };
+    h.post_warning = [](void* c, Message m) {
+        rec(c).calls.push_back("warning " + std::to_string(message_number(m)));
+    };
     h.choose_tape_path = [](void* c, const std::string& folder) {
         rec(c).calls.push_back("choose " + folder);
         return rec(c).chosen;
