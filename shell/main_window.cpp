@@ -10,6 +10,7 @@
 #include "settings/help_dialogs.h"
 #include "settings/options_dialog.h"
 #include "settings/settings.h"
+#include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
 
@@ -120,6 +121,7 @@ void build_menus(MainWindow& w) {
     w.file_menu->addSeparator();
     add(w.file_menu, MenuCommand::screenshot);
     add(w.file_menu, MenuCommand::keyboard_simulation);
+    state_commands_add_menus(w, w.file_menu);
     w.file_menu->addSeparator();
     add(w.file_menu, MenuCommand::pause)->setCheckable(true);
     add(w.file_menu, MenuCommand::program_reset);
@@ -216,6 +218,7 @@ void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
 
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
+    state_commands_shutdown(w);
     system_store_tape_in_settings(w.sys);
     {
         SettingsWriteResult written = settings_write(w.sys.settings, w.folder);
@@ -355,6 +358,7 @@ void show_clipboard_error(MainWindow& w) {
 void refresh_status_bar(MainWindow& w) {
     if (w.full_screen) return;
     StatusBarTexts texts = system_status_texts(w.sys);
+    texts.parts[3] = state_commands_status(w);
     for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
 }
 
@@ -583,7 +587,7 @@ void machine_key(MainWindow& w, int vk, int state, bool auto_repeat) {
 void main_window_tick(MainWindow& w) {
     ++w.tick_count;
     bool runs = machine_runs(w);
-    system_tick(w.sys);
+    state_commands_tick(w);
     if (!runs) return;
     // The machine has had its chance to read the key: the next one goes in for the next tick.
     w.key_unread = false;
