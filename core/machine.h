@@ -77,6 +77,8 @@ struct MachineDevices {
     void* context = nullptr;
     void (*terminal_put_char)(void* context, uint8_t code) = nullptr;
     uint8_t (*tape_read_byte)(void* context) = nullptr;
+    // The byte tape_read_byte would return next, without taking it (for inspection).
+    uint8_t (*tape_peek_byte)(void* context) = nullptr;
     void (*tape_write_byte)(void* context, uint8_t value) = nullptr;
     void (*build_key_map)(void* context) = nullptr;
     void (*terminal_blink)(void* context) = nullptr;
@@ -185,6 +187,11 @@ inline void mem_write(Machine& m, uint16_t address, uint8_t value) {
     }
     if (address < io_page_base + io_page_bytes) io_write(m, address, value);
 }
+
+// What mem_read would return, without any side effect: no tape byte is taken, no device is
+// strobed, the watch hook and the access log see nothing. For the debugger's views and
+// anything else that only looks at the machine.
+uint8_t mem_peek(const Machine& m, uint16_t address);
 
 inline uint16_t mem_read16(Machine& m, uint16_t address) {
     uint8_t high = mem_read(m, address);

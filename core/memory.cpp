@@ -11,6 +11,17 @@ uint8_t io_read(Machine& m, uint16_t address) {
     }
 }
 
+uint8_t mem_peek(const Machine& m, uint16_t address) {
+    if (address < 0x8000) return address < m.ram_top ? m.ram[address] : 0;
+    if (address >= rom_window_base) return m.rom_window[address - rom_window_base];
+    if (address >= io_page_base + io_page_bytes) return 0;
+    switch (address) {
+    case 0x8008: return 3;
+    case 0x8009: return m.devices.tape_peek_byte ? m.devices.tape_peek_byte(m.devices.context) : 0;
+    default: return m.io_page[address - io_page_base];
+    }
+}
+
 void io_write(Machine& m, uint16_t address, uint8_t value) {
     m.io_page[address - io_page_base] = value;
     if (address == 0x8005 && value == 0x3C) {

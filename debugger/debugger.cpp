@@ -128,7 +128,8 @@ void debugger_confirm(DebuggerState& d, Machine& m) {
     r.pc = static_cast<uint16_t>(parse_hex_box(d.registers.pc, 4));
     r.a = static_cast<uint8_t>(parse_hex_box(d.registers.a, 2));
     r.b = static_cast<uint8_t>(parse_hex_box(d.registers.b, 2));
-    r.cc = static_cast<uint8_t>(parse_hex_box(d.registers.cc, 2));
+    // Bits 7 and 6 of a 6803's CC always read 1, whatever is typed.
+    r.cc = static_cast<uint8_t>(parse_hex_box(d.registers.cc, 2) | cc_fixed);
     debugger_refresh_registers(d, m);
     debugger_fill_pc_list(d, m, r.pc);
 }
@@ -220,7 +221,7 @@ void debugger_stop(DebuggerState& d, Machine& m) {
 
 void debugger_refresh_dump_group(DebuggerState& d, Machine& m, const Settings& s) {
     uint16_t start = s.debug_dump_address;
-    d.dump_value_box = hex(mem_read(m, start), 2);
+    d.dump_value_box = hex(mem_peek(m, start), 2);
     d.dump_address_box = hex(start, 4);
     int32_t limit = start + debugger_listing_bytes;
     if (limit > 0xFFFF) limit = 0xFFFF;
@@ -256,21 +257,58 @@ BinaryLoad load_binary_file(DebuggerState& d, Machine& m, const Settings& s,
         std::ifstream file(path, std::ios::binary);
         if (file) {
             result.loaded = true;
-            uint16_t address = s.debug_dump_address;
+            uint64_t size = std::filesystem::file_size(path, error);
+            if (error) size = 0;
+            result.bytes = size;
+            uint32_t address = static_cast<uint16_t>(s.debug_dump_address);
+            uint64_t room = 0x10000 - address; // bytes up to and including $FFFF
             char chunk[4096];
-            while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+            while (room > 0) {
+                file.read(chunk, std::streamsize(std::min<uint64_t>(sizeof chunk, room)));
                 std::streamsize n = file.gcount();
-                for (std::streamsize k = 0; k < n; ++k) {
-                    mem_write(m, address, static_cast<uint8_t>(chunk[k]));
-                    address = static_cast<uint16_t>(address + 1);
+                if (n <= 0) break;
+                for (std::streamsize k = 0; k < n; ++k, ++address) {
+                    if (address < 0x8000 && address < uint32_t(m.ram_top)) {
+                        m.ram[address] = static_cast<uint8_t>(chunk[k]);
+                        ++result.to_ram;
+                    } else {
+                        ++result.skipped;
+                    }
                 }
-                result.bytes += static_cast<uint64_t>(n);
+                room -= uint64_t(n);
             }
+            uint64_t taken = result.to_ram + result.skipped;
+            result.beyond_top = size > taken ? size - taken : 0;
             if (file.bad()) result.loaded = false; // a read error midway: say so
         }
     }
     debugger_refresh_dump_group(d, m, s);
     return result;
+}
+
+std::string binary_load_report(const BinaryLoad& load, uint16_t from, int language) {
+    bool fr = language == 0;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  fr ? "%llu octets chargés en RAM depuis $%04x"
+                     : "%llu bytes loaded into RAM from $%04x",
+                  static_cast<unsigned long long>(load.to_ram), from);
+    std::string report = text;
+    if (load.skipped > 0) {
+        std::snprintf(text, sizeof text,
+                      fr ? " ; %llu ignorés (page d'E/S, ROM ou pas de mémoire)"
+                         : "; %llu skipped (I/O page, ROM or no memory)",
+                      static_cast<unsigned long long>(load.skipped));
+        report += text;
+    }
+    if (load.beyond_top > 0) {
+        std::snprintf(text, sizeof text,
+                      fr ? " ; %llu au-delà de $ffff non chargés"
+                         : "; %llu beyond $ffff not loaded",
+                      static_cast<unsigned long long>(load.beyond_top));
+        report += text;
+    }
+    return report;
 }
 
 bool list_offers_copy(DebuggerControl control) {

@@ -14,9 +14,10 @@
 // What is left out: the message texts (the dialog takes them from the message table by the
 // numbers below) and the choice of file for a binary load.
 //
-// The machine is reached only through the memory map (`mem_read`, `mem_write`) and
-// `run_slice`, so every inspection has the same side effects as a processor access: showing
-// the I/O ports reads $8009 and so takes a byte from a mounted tape. The pause state is
+// The machine is looked at through `mem_peek`, which has no side effects (showing the I/O
+// ports or a listing over them takes no byte from a mounted tape), changed through
+// `mem_write` (Modify is an explicit write, with the port's side effects) and run through
+// `run_slice`. The pause state is
 // reached through the machine's device seam (`paused`, `set_pause`), the screen through
 // `present_frame`.
 #pragma once
@@ -206,14 +207,24 @@ void debugger_refresh(DebuggerState& d, Machine& m, Settings& s);
 void debugger_modify(DebuggerState& d, Machine& m, Settings& s);
 
 struct BinaryLoad {
-    bool loaded = false; // false: no file chosen, or it could not be read
-    uint64_t bytes = 0;  // bytes written to memory
+    bool loaded = false;     // false: no file chosen, or it could not be read
+    uint64_t bytes = 0;      // bytes of the file
+    uint64_t to_ram = 0;     // stored in RAM
+    uint64_t skipped = 0;    // fell on the I/O page, ROM or no memory, and were left out
+    uint64_t beyond_top = 0; // would have gone past $FFFF: not loaded
 };
-// Writes the file's bytes from the dump address upward through the memory map (wrapping after
-// $FFFF, no length limit), then refreshes the dump group in every case. An empty path stands
-// for a cancelled choice. Only regular files are read: a device or a pipe could never end.
+// Stores the file's bytes in RAM from the dump address upward, then refreshes the dump group
+// in every case. A load writes RAM only: bytes that fall on the I/O page, on ROM or where
+// there is no memory are skipped (a file must not strobe the devices or write to the tape),
+// and it stops at $FFFF instead of wrapping round onto what it has just loaded. Modify stays
+// the way to write to a port. An empty path stands for a cancelled choice. Only regular files
+// are read: a device or a pipe could never end.
 BinaryLoad load_binary_file(DebuggerState& d, Machine& m, const Settings& s,
                             const std::string& path);
+
+// What a load did, for the user: "1234 bytes loaded into RAM from $0500; 10 skipped (I/O
+// page, ROM or no memory); 66000 beyond $FFFF not loaded", in French or English.
+std::string binary_load_report(const BinaryLoad& load, uint16_t from, int language);
 
 // Whether a double-click on this list offers a copy (the I/O ports list does not).
 bool list_offers_copy(DebuggerControl control);

@@ -259,7 +259,12 @@ void connect_commands(DebuggerDialog& d) {
         std::string path;
         FileChoiceStart start{"", "", s.language};
         if (choose_file(file_purpose_binary, start, path, &d) != 0) path.clear();
-        load_binary_file(d.state, m, s, path);
+        BinaryLoad load = load_binary_file(d.state, m, s, path);
+        // Where the bytes went is said where the hint stands, until the dialog closes.
+        if (load.loaded)
+            d.findChild<QLabel*>(control_name(C::hint))
+                ->setText(QString::fromStdString(
+                    binary_load_report(load, uint16_t(s.debug_dump_address), s.language)));
     });
     // Return presses the button that belongs to the box (the event filter takes the key, so
     // the default button does not act as well).

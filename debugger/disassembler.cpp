@@ -22,12 +22,12 @@ int32_t disassemble_line(Machine& m, char* line, int32_t address) {
     int length = std::snprintf(line, line_buffer_size, "%04x ", at);
 
     uint8_t bytes[3] = {};
-    bytes[0] = mem_read(m, at);
+    bytes[0] = mem_peek(m, at);
     length += std::snprintf(line + length, line_buffer_size - length, "%02x", bytes[0]);
     const OpcodeInfo& info = opcode_info(bytes[0]);
     const int instruction_length = disassembly_length(bytes[0]);
     for (int k = 1; k < instruction_length; ++k) {
-        bytes[k] = mem_read(m, static_cast<uint16_t>(at + k));
+        bytes[k] = mem_peek(m, static_cast<uint16_t>(at + k));
         length += std::snprintf(line + length, line_buffer_size - length, "%02x", bytes[k]);
     }
     pad_to(line, length, 15);
@@ -62,7 +62,7 @@ int format_dump_line(Machine& m, char* line, int32_t address) {
     char characters[dump_line_bytes];
     int length = std::snprintf(line, line_buffer_size, "%04x", static_cast<uint16_t>(address));
     for (int k = 0; k < dump_line_bytes; ++k) {
-        uint8_t byte = mem_read(m, static_cast<uint16_t>(static_cast<uint16_t>(address) + k));
+        uint8_t byte = mem_peek(m, static_cast<uint16_t>(static_cast<uint16_t>(address) + k));
         length += std::snprintf(line + length, line_buffer_size - length, "\t%02x", byte);
         characters[k] = byte >= 0x20 && byte <= 0x7F ? static_cast<char>(byte) : '.';
     }

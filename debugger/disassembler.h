@@ -9,9 +9,9 @@
 // debugger's lists decide that.
 //
 // How it is driven: the caller passes a machine, a buffer of at least `line_buffer_size`
-// characters and an address. Every byte is read with `mem_read`, one read per byte, in
-// increasing address order, opcode first, so reads of the I/O page have their usual side
-// effects (a line over $8009 takes a byte from the tape) and the watch hook sees them.
+// characters and an address. Every byte is read with `mem_peek`: a listing shows what the
+// processor would read without disturbing anything (a line over $8009 shows the tape's next
+// byte but leaves it on the tape; the watch hook sees nothing).
 #pragma once
 
 #include "core/machine.h"

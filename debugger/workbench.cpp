@@ -58,14 +58,7 @@ void finish_trace_line(Workbench& w, const Machine& m) {
 } // namespace
 
 uint8_t debugger_peek(const Machine& m, uint16_t address) {
-    if (address < 0x8000) return address < m.ram_top ? m.ram[address] : 0;
-    if (address >= rom_window_base) return m.rom_window[address - rom_window_base];
-    if (address < io_page_base + io_page_bytes) {
-        if (address == 0x8008) return 3;
-        if (address == 0x8009) return 0; // the tape's next byte is not taken
-        return m.io_page[address - io_page_base];
-    }
-    return 0;
+    return mem_peek(m, address);
 }
 
 void workbench_merge_symbols(Workbench& w) {

@@ -157,6 +157,10 @@ uint8_t tape_read_byte(Tape& t) {
     return value;
 }
 
+uint8_t tape_peek_byte(const Tape& t) {
+    return t.mounted && t.position < t.length ? t.data[t.position] : 0x00;
+}
+
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     if (!t.mounted) return;
     if (s.tape_write_protect != 0) {

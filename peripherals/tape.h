@@ -77,6 +77,8 @@ struct TapeReport {
 // at the position unless the settings protect the tape.
 uint8_t tape_read_byte(Tape& t);
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
+// The byte tape_read_byte would return next, leaving the tape where it is and warning nobody.
+uint8_t tape_peek_byte(const Tape& t);
 
 // Winds to n, clamped to 0..length.
 void tape_set_position(Tape& t, int64_t n);

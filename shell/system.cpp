@@ -22,6 +22,9 @@ void put_char(void* c, uint8_t code) {
 uint8_t read_tape(void* c) {
     return tape_read_byte(sys(c).tape);
 }
+uint8_t peek_tape(void* c) {
+    return tape_peek_byte(sys(c).tape);
+}
 void write_tape(void* c, uint8_t value) {
     System& s = sys(c);
     tape_write_byte(s.tape, s.settings, value);
@@ -71,6 +74,7 @@ void system_init(System& s) {
     d.context = &s;
     d.terminal_put_char = put_char;
     d.tape_read_byte = read_tape;
+    d.tape_peek_byte = peek_tape;
     d.tape_write_byte = write_tape;
     d.build_key_map = rebuild_key_map;
     d.terminal_blink = blink;

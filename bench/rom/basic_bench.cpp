@@ -8,7 +8,7 @@
 #include "core/cpu.h"
 #include "rom/basic8/basic8_rom.h"
 #include "rom/monitor/monitor_rom.h"
-#include "tests/rom/basic_rig.h"
+#include "tests/rom/basic14/basic_rig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Emulated cost of the BASIC's floating-point routines, in 6803 cycles per call (the
 // "cycles" counter; at 1,000 kHz a cycle is a microsecond). Figures only; nothing here passes
-// or fails. Each routine is called through the test harness (tests/romfloat/harness.asm); the
+// or fails. Each routine is called through the test harness (tests/rom/float/harness.asm); the
 // harness's own jsr and jmp (12 cycles) are taken off. "random" benchmarks average over a fixed
 // set of operands with full mantissas and mixed exponents; the others use one typical operand.
-#include "tests/romfloat/fp_rig.h"
+#include "tests/rom/float/fp_rig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -39,6 +39,9 @@ struct FakeShell {
     static uint8_t tape_read(void* c) {
         return static_cast<uint8_t>(0x40 + static_cast<FakeShell*>(c)->tape_taken++);
     }
+    static uint8_t tape_peek(void* c) {
+        return static_cast<uint8_t>(0x40 + static_cast<FakeShell*>(c)->tape_taken);
+    }
 };
 
 // A 32 KB machine without ROM holding the test program at $1000, with interrupts masked.
@@ -103,17 +106,28 @@ TEST(RunControl, OpeningFillsEveryViewAndCloseRestoresThePause) {
     }
 }
 
-TEST(RunControl, IoPortsAreTwoDumpLinesReadThroughTheMemoryMap) {
+// The I/O ports as the processor would read them, the tape's next byte included, but looked
+// at: no tape byte is taken, no waiting key is acknowledged, no watch is hit.
+TEST(RunControl, IoPortsAreTwoDumpLinesShownWithoutSideEffects) {
     Bench b;
     b.m.devices.tape_read_byte = FakeShell::tape_read;
+    b.m.devices.tape_peek_byte = FakeShell::tape_peek;
     b.m.io_page[4] = 0x41;
+    b.m.io_page[7] = 0x80;
+    b.m.watch_address = 0x8009;
+    b.m.watch_hit = 0;
     debugger_refresh_registers(b.d, b.m);
     ASSERT_EQ(b.d.io_ports.size(), 2u);
     EXPECT_EQ(b.d.io_ports[0],
-              "8000\tff\tff\tff\tff\t41\tff\tff\tff\t03\t40\tff\tff\tff\tff\tff\tff\t"
+              "8000\tff\tff\tff\tff\t41\tff\tff\t80\t03\t40\tff\tff\tff\tff\tff\tff\t"
               "  ....A....@......");
     EXPECT_EQ(b.d.io_ports[1].substr(0, 7), "8010\tff");
-    EXPECT_EQ(b.shell.tape_taken, 1); // the cassette port is read like the processor reads it
+    std::string first = b.d.io_ports[0];
+    debugger_refresh_registers(b.d, b.m);
+    EXPECT_EQ(b.d.io_ports[0], first) << "the same byte: it stayed on the tape";
+    EXPECT_EQ(b.shell.tape_taken, 0);
+    EXPECT_EQ(b.m.io_page[7], 0x80);
+    EXPECT_EQ(b.m.watch_hit, 0);
 }
 
 TEST(RunControl, SingleStepAndStepOverACall) {
@@ -290,7 +304,7 @@ TEST(Registers, BoxesAreReadByTheirFirstDigits) {
         {&RegisterBoxes::pc, " 1f", 0x1F},     {&RegisterBoxes::pc, "C8G0", 0xC8},
         {&RegisterBoxes::x, "ABCD", 0xABCD},   {&RegisterBoxes::s, "", 0},
         {&RegisterBoxes::a, "123", 0x12},      {&RegisterBoxes::b, "fe", 0xFE},
-        {&RegisterBoxes::cc, "3f", 0x3F},      {&RegisterBoxes::cc, "x1", 0},
+        {&RegisterBoxes::cc, "3f", 0xFF},      {&RegisterBoxes::cc, "x1", 0xC0}, // bits 7-6 set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -323,6 +337,8 @@ TEST(Registers, ConfirmListsFromTheNewPcAndCancelDiscardsTheTyping) {
     EXPECT_EQ(b.pc_list_start(), "100E");
     EXPECT_EQ(b.d.step_over_address, 0x100F); // LSRA
     EXPECT_EQ(b.d.flag_digits, " 1 0 0 1 0 1");
+    EXPECT_EQ(b.m.regs.cc, 0xE5) << "bits 7 and 6 of CC are always 1, as TPA shows them";
+    EXPECT_EQ(b.d.registers.cc, "e5");
 
     b.d.registers.pc = "9999";
     b.d.registers.a = "77";
@@ -381,13 +397,18 @@ TEST(DumpGroup, ListsStopAtTheLimit) {
     EXPECT_EQ(b.d.dump_value_box, "8e");
 }
 
-TEST(DumpGroup, RefreshOverTheIoPageReadsEachByteOnce) {
+TEST(DumpGroup, RefreshOverTheIoPageTakesNothingFromTheTape) {
     Bench b;
     b.m.devices.tape_read_byte = FakeShell::tape_read;
-    b.d.dump_address_box = "8000";
-    debugger_refresh(b.d, b.m, b.s);
-    EXPECT_EQ(b.s.debug_dump_address, 0x8000);
-    EXPECT_EQ(b.shell.tape_taken, 2); // once by the listing, once by the dump
+    b.m.devices.tape_peek_byte = FakeShell::tape_peek;
+    for (const char* at : {"8000", "8009"}) {
+        b.d.dump_address_box = at;
+        debugger_refresh(b.d, b.m, b.s);
+    }
+    EXPECT_EQ(b.s.debug_dump_address, 0x8009);
+    EXPECT_EQ(b.d.dump_value_box, "40");
+    EXPECT_EQ(b.shell.tape_taken, 0);
+    EXPECT_EQ(b.shell.printed, "") << "the output strobe was not touched";
 }
 
 TEST(DumpGroup, ModifyWritesThroughTheMemoryMapAndAdvances) {
@@ -500,33 +521,64 @@ struct TempFile {
     ~TempFile() { std::filesystem::remove(path); }
 };
 
-TEST(BinaryLoad, FileAcrossTheIoPageReachesTheDevices) {
+// A load writes RAM only: what falls on the I/O page is skipped, so no device is strobed and
+// nothing reaches the tape.
+TEST(BinaryLoad, FileAcrossTheIoPageFillsRamOnly) {
     Bench b;
-    b.m.io_page[7] = 0x80; // a key waiting, acknowledged by the strobe
-    TempFile file({1, 2, 3, 4, 0x11, 0x22, 0x33, 0x44, 'A', 0x3C});
+    b.m.io_page[7] = 0x80; // a key waiting, which the output strobe would acknowledge
+    int tape_writes = 0;
+    b.m.devices.tape_write_byte = [](void* c, uint8_t) { ++*static_cast<int*>(c); };
+    b.m.devices.context = &tape_writes;
+    std::vector<uint8_t> bytes = {1, 2, 3, 4, 0x11, 0x22, 0x33, 0x44, 'A', 0x3C};
+    bytes.resize(40, 0x3C); // on to $801F and beyond, over $8009 too
+    TempFile file(bytes);
     b.s.debug_dump_address = 0x7FFC;
     BinaryLoad load = load_binary_file(b.d, b.m, b.s, file.path.string());
+    b.m.devices.context = &b.shell;
     EXPECT_TRUE(load.loaded);
-    EXPECT_EQ(load.bytes, 10u);
+    EXPECT_EQ(load.bytes, 40u);
+    EXPECT_EQ(load.to_ram, 4u);
+    EXPECT_EQ(load.skipped, 36u);
+    EXPECT_EQ(load.beyond_top, 0u);
     EXPECT_EQ(b.m.ram[0x7FFC], 1);
     EXPECT_EQ(b.m.ram[0x7FFF], 4);
-    EXPECT_EQ(b.m.io_page[0], 0x11);
-    EXPECT_EQ(b.m.io_page[3], 0x44);
-    EXPECT_EQ(b.m.io_page[5], 0x3C);
-    EXPECT_EQ(b.m.io_page[7], 0x00);
-    EXPECT_EQ(b.shell.printed, "A");
+    EXPECT_EQ(b.m.io_page[0], 0xFF);
+    EXPECT_EQ(b.m.io_page[5], 0xFF);
+    EXPECT_EQ(b.m.io_page[7], 0x80);
+    EXPECT_EQ(tape_writes, 0);
+    EXPECT_EQ(b.shell.printed, "");
+    EXPECT_EQ(binary_load_report(load, 0x7FFC, 1),
+              "4 bytes loaded into RAM from $7ffc; 36 skipped (I/O page, ROM or no memory)");
     EXPECT_EQ(b.s.debug_dump_address, 0x7FFC); // the dump address stays
     EXPECT_EQ(b.d.dump_value_box, "01");       // and the group shows what was loaded
     EXPECT_EQ(b.d.dump_hex_list[0].substr(0, 16), "7ffc\t01\t02\t03\t04");
 }
 
-TEST(BinaryLoad, WrapsAfterTheTopOfMemory) {
-    Bench b; // no ROM: $FFFE and $FFFF keep nothing, $0000 onward is RAM
-    TempFile file({9, 8, 7, 6});
+// A load stops at $FFFF: a file too long for the room left never wraps round onto $0000.
+TEST(BinaryLoad, StopsAtTheTopOfMemory) {
+    Bench b;
+    TempFile tail({9, 8, 7, 6});
     b.s.debug_dump_address = 0xFFFE;
-    EXPECT_EQ(load_binary_file(b.d, b.m, b.s, file.path.string()).bytes, 4u);
-    EXPECT_EQ(b.m.ram[0x0000], 7);
-    EXPECT_EQ(b.m.ram[0x0001], 6);
+    BinaryLoad load = load_binary_file(b.d, b.m, b.s, tail.path.string());
+    EXPECT_EQ(load.skipped, 2u);
+    EXPECT_EQ(load.beyond_top, 2u);
+    EXPECT_EQ(b.m.ram[0x0000], 0);
+    EXPECT_EQ(b.m.ram[0x0001], 0);
+
+    // 70 KB at $0500: RAM to $7FFF, the rest skipped or left out, nothing at $0000-$04FF.
+    std::vector<uint8_t> big(70 * 1024, 0xA5);
+    TempFile file(big);
+    b.s.debug_dump_address = 0x0500;
+    load = load_binary_file(b.d, b.m, b.s, file.path.string());
+    EXPECT_EQ(load.to_ram, 0x8000u - 0x0500u);
+    EXPECT_EQ(load.skipped, 0x8000u);
+    EXPECT_EQ(load.beyond_top, 70u * 1024 - (0x10000 - 0x0500));
+    EXPECT_EQ(b.m.ram[0x04FF], 0);
+    EXPECT_EQ(b.m.ram[0x0500], 0xA5);
+    EXPECT_EQ(b.m.ram[0x7FFF], 0xA5);
+    EXPECT_EQ(binary_load_report(load, 0x0500, 0),
+              "31488 octets chargés en RAM depuis $0500 ; 32768 ignorés (page d'E/S, ROM ou pas "
+              "de mémoire) ; 7424 au-delà de $ffff non chargés");
 }
 
 TEST(BinaryLoad, NothingToReadLoadsNothingAndStillRefreshes) {

@@ -202,7 +202,7 @@ TEST(Disassembler, ThreeByteInstructionWrapsAtTopOfMemory) {
 
     int32_t next = 0;
     EXPECT_EQ(disassemble(*m, 0xFFFE, &next), "fffe ceabcd    LDX   #$abcd   ");
-    EXPECT_EQ(m->watch_hit, 1); // the last operand byte came from $0000 through the memory map
+    EXPECT_EQ(m->watch_hit, 0) << "a listing is not an access"; // the last byte came from $0000
     EXPECT_EQ(next, 0x10001);
     EXPECT_EQ(disassemble(*m, next, &next), "0001 867f      LDAA  #$7f     ");
     EXPECT_EQ(next, 0x10003);
@@ -236,16 +236,15 @@ TEST(Disassembler, IndexedOffsetIsUnsigned) {
     EXPECT_EQ(disassemble(*m, 0x2000), "2000 a6ff      LDAA  $ff,X    ");
 }
 
-TEST(Disassembler, ReadsOnlyTheInstructionsBytesThroughTheMemoryMap) {
+TEST(Disassembler, ListingIsNotAnAccess) {
     auto m = make_machine();
     poke(*m, 0x3000, {0xBD, 0x12, 0x34, 0x01});
-    m->watch_address = 0x3003; // the byte after the instruction is not read
-    m->watch_hit = 0;
-    disassemble(*m, 0x3000);
-    EXPECT_EQ(m->watch_hit, 0);
-    m->watch_address = 0x3002;
-    disassemble(*m, 0x3000);
-    EXPECT_EQ(m->watch_hit, 1);
+    for (uint16_t watched : {0x3000, 0x3002}) {
+        m->watch_address = watched;
+        m->watch_hit = 0;
+        disassemble(*m, 0x3000);
+        EXPECT_EQ(m->watch_hit, 0) << watched;
+    }
 }
 
 // A cassette that hands out 0x40, 0x41, ... and counts the bytes taken.
@@ -255,21 +254,25 @@ struct CountingTape {
         auto* tape = static_cast<CountingTape*>(context);
         return static_cast<uint8_t>(0x40 + tape->taken++);
     }
+    static uint8_t peek(void* context) {
+        return static_cast<uint8_t>(0x40 + static_cast<CountingTape*>(context)->taken);
+    }
 };
 
-TEST(Disassembler, LineOverTheCassettePortTakesATapeByte) {
+// Lines over the cassette port show the tape's next byte and leave it on the tape.
+TEST(Disassembler, LineOverTheCassettePortLeavesTheTapeAlone) {
     auto m = make_machine();
     CountingTape tape;
     m->devices.context = &tape;
     m->devices.tape_read_byte = CountingTape::read;
+    m->devices.tape_peek_byte = CountingTape::peek;
     m->io_page[7] = 0xCE; // $8007: LDX #, operand from $8008 (always 3) and $8009 (the tape)
     EXPECT_EQ(disassemble(*m, 0x8007), "8007 ce0340    LDX   #$0340   ");
+    EXPECT_EQ(disassemble(*m, 0x8007), "8007 ce0340    LDX   #$0340   ");
+    EXPECT_EQ(dump(*m, 0x8000).substr(0, 34), "8000\tff\tff\tff\tff\tff\tff\tff\tce\t03\t40");
+    EXPECT_EQ(tape.taken, 0);
+    EXPECT_EQ(mem_read(*m, 0x8009), 0x40) << "the processor still takes it";
     EXPECT_EQ(tape.taken, 1);
-    disassemble(*m, 0x8008); // $03 is undefined: one byte, the tape is not touched
-    EXPECT_EQ(tape.taken, 1);
-
-    dump(*m, 0x8000);
-    EXPECT_EQ(tape.taken, 2);
 }
 
 TEST(DumpLine, LayoutAndCharacterColumn) {

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -219,8 +220,11 @@ TEST_F(DebuggerTest, ModifyAtARomAddressAndLoadAcrossTheIoPage) {
     click(d, DebuggerControl::load);
     EXPECT_EQ(m->ram[0x7FFC], 1);
     EXPECT_EQ(m->ram[0x7FFF], 4);
-    EXPECT_EQ(m->io_page[0], 'H');
-    EXPECT_EQ(m->io_page[5], 10) << "the last of the six bytes landed at $8005";
+    EXPECT_EQ(m->io_page[0], 0xFF) << "the six bytes over the I/O page were skipped";
+    EXPECT_EQ(m->io_page[5], 0xFF);
+    EXPECT_EQ(control<QLabel>(d, DebuggerControl::hint)->text(),
+              "4 octets chargés en RAM depuis $7ffc ; 6 ignorés (page d'E/S, ROM ou pas de "
+              "mémoire)");
     EXPECT_EQ(d->settings.debug_dump_address, 0x7FFC);
 }
 

@@ -18,4 +18,4 @@ error   staa    $0213
         bra     done
 
         ilist   on
-        include ../../rom/float.asm
+        include ../../../rom/float.asm

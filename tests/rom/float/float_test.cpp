@@ -1,7 +1,7 @@
 // The BASIC's floating-point package, run on the emulated 6803: arithmetic against host
 // doubles on the very same operands, the exact cases BASIC programs rely on, conversions to
 // and from text and integers, the functions, error exits, and the package's use of memory.
-#include "tests/romfloat/fp_rig.h"
+#include "tests/rom/float/fp_rig.h"
 
 #include <gtest/gtest.h>
 

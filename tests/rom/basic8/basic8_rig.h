@@ -5,7 +5,7 @@
 #pragma once
 
 #include "rom/basic8/basic8_rom.h"
-#include "tests/monitor/monitor_rig.h"
+#include "tests/rom/monitor/monitor_rig.h"
 
 #include <sstream>
 #include <string>

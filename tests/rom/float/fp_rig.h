@@ -1,5 +1,5 @@
 // A machine on the bench for the floating-point package: the 14 KB image holds only the
-// harness (tests/romfloat/harness.asm) and the package, so each routine can be called by name
+// harness (tests/rom/float/harness.asm) and the package, so each routine can be called by name
 // with FAC, ARG and the registers set from the host, and its result, error exit and cycle
 // count read back. Names come from the symbol table of the assembler's listing.
 //

@@ -1,7 +1,7 @@
 // One recording format for both BASICs: the same program saved by the 8 KB BASIC and by the
 // 14 KB one gives the same bytes, and each loads what the other saved.
 #include "basic8_rig.h"
-#include "tests/rom/basic_rig.h"
+#include "tests/rom/basic14/basic_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // case's screen, line by line. The terminal's output is read rather than the 16 visible lines,
 // so that a case may print more than a screen; a case whose lines reach the right margin also
 // gives the rows the screen shows at the end, where the terminal's own wrapping is seen.
-#include "tests/basic8/basic8_rig.h"
+#include "tests/rom/basic8/basic8_rig.h"
 #include "tests/support/fixture_cases.h"
 
 #include <gtest/gtest.h>
