@@ -2,7 +2,7 @@
 #include "core/state_format.h"
 #include "shell/replay.h"
 #include "shell/system_state.h"
-#include "tests/basic_programs/basic_session.h"
+#include "tests/rom/basic14/programs/basic_session.h"
 
 #include <gtest/gtest.h>
 

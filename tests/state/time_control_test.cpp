@@ -1,7 +1,7 @@
 // The rewind history and the speed meter.
 #include "shell/system_state.h"
 #include "shell/time_control.h"
-#include "tests/basic_programs/basic_session.h"
+#include "tests/rom/basic14/programs/basic_session.h"
 
 #include <gtest/gtest.h>
 
