@@ -1,5 +1,6 @@
 #include "debugger/debugger_dialog.h"
 
+#include "debugger/workbench_panel.h"
 #include "display/monospaced_font.h"
 #include "settings/choose_file.h"
 
@@ -15,7 +16,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cctype>
 
 QString debugger_display_line(const std::string& line) {
     QString out;
@@ -117,9 +121,7 @@ void copy_list(DebuggerDialog& d, C id) {
 // After every command: the views, and the timer following `running`. Exec starting a free
 // run starts the timer's period afresh, also when it was already running.
 void after(DebuggerDialog& d, bool restart = false) {
-    debugger_dialog_show(d);
-    if (d.state.running && (restart || !d.timer.isActive())) d.timer.start();
-    if (!d.state.running) d.timer.stop();
+    debugger_dialog_after(d, restart);
 }
 
 // A box shows a new text only when it changed, so that the cursor of a box being typed in
@@ -147,7 +149,17 @@ void set_texts(DebuggerDialog& d) {
 }
 
 void build(DebuggerDialog& d) {
-    auto* top = new QVBoxLayout(&d);
+    // Everything in a scroll area, so that the window fits a small screen and can be resized;
+    // the disassembly lists take the height it is given.
+    auto* outer = new QVBoxLayout(&d);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(&d);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* top = new QVBoxLayout(content);
 
     auto* regs = add(d, C::registers_group, new QGroupBox(&d));
     regs->setAlignment(Qt::AlignHCenter);
@@ -208,7 +220,7 @@ void build(DebuggerDialog& d) {
     el->addWidget(add(d, C::stop, new QPushButton(ex)), 5, 2);
     el->setRowStretch(6, 1);
     middle->addWidget(ex, 2);
-    top->addLayout(middle);
+    top->addLayout(middle, 2);
 
     auto* dump = add(d, C::dump_group, new QGroupBox(&d));
     dump->setAlignment(Qt::AlignHCenter);
@@ -233,6 +245,7 @@ void build(DebuggerDialog& d) {
     auto* hint = add(d, C::hint, new QLabel(&d));
     hint->setAlignment(Qt::AlignHCenter);
     top->addWidget(hint);
+    top->addWidget(build_workbench_panel(d));
 
     // Exec is the default button; Return on a button that has the focus presses that one.
     static_cast<QPushButton*>(d.controls[C::exec])->setDefault(true);
@@ -242,7 +255,10 @@ void connect_commands(DebuggerDialog& d) {
     auto on = [&d](C id, auto action) {
         QObject::connect(static_cast<QPushButton*>(d.controls[id]), &QPushButton::clicked, &d,
                          [&d, action, id] {
-                             debugger_dialog_read(d);
+                             if (!debugger_dialog_read(d) && id != C::cancel) {
+                                 debugger_dialog_show(d);
+                                 return;
+                             }
                              action();
                              after(d, id == C::exec);
                          });
@@ -254,7 +270,10 @@ void connect_commands(DebuggerDialog& d) {
     on(C::exec, [&d, &m, &s] { debugger_exec(d.state, m, s); });
     on(C::stop, [&d, &m] { debugger_stop(d.state, m); });
     on(C::refresh, [&d, &m, &s] { debugger_refresh(d.state, m, s); });
-    on(C::modify, [&d, &m, &s] { debugger_modify(d.state, m, s); });
+    on(C::modify, [&d, &m, &s] {
+        debugger_modify(d.state, m, s);
+        if (d.workbench.history.active) history_restart(d.workbench.history, m); // memory edited
+    });
     on(C::load, [&d, &m, &s] {
         std::string path;
         FileChoiceStart start{"", "", s.language};
@@ -265,6 +284,16 @@ void connect_commands(DebuggerDialog& d) {
             d.findChild<QLabel*>(control_name(C::hint))
                 ->setText(QString::fromStdString(
                     binary_load_report(load, uint16_t(s.debug_dump_address), s.language)));
+        if (!path.empty()) {
+            if (d.workbench.history.active) history_restart(d.workbench.history, m);
+            // The user's symbols for this binary live beside it.
+            d.workbench.user.clear();
+            d.workbench.user_symbols_path = symbols_path_for(path);
+            SymbolReadReport report;
+            std::string error;
+            if (!load_user_symbols(d.workbench, d.workbench.user_symbols_path, report, error))
+                workbench_merge_symbols(d.workbench);
+        }
     });
     // Return presses the button that belongs to the box (the event filter takes the key, so
     // the default button does not act as well).
@@ -299,6 +328,8 @@ void close_debugger(DebuggerDialog& d) {
     d.closed = true;
     d.timer.stop();
     if (d.hooks.closed) d.hooks.closed();
+    workbench_close(d.workbench, d.machine);
+    d.state.workbench = nullptr;
     debugger_close(d.state, d.machine);
 }
 
@@ -317,6 +348,14 @@ DebuggerDialog::DebuggerDialog(QWidget* parent, DebuggerState& st, Machine& m, S
     build(*this);
     connect_commands(*this);
     set_texts(*this);
+    workbench_open(workbench, machine, mapped_builtin_images(machine));
+    workbench.stop_on_invalid_opcode = settings.stop_on_invalid_opcode != 0;
+    if (hooks.save_state && hooks.restore_state) {
+        workbench.history.hooks = {hooks.save_state, hooks.restore_state};
+        history_restart(workbench.history, machine);
+    }
+    state.workbench = &workbench;
+    registers_at_stop = machine.regs;
     debugger_open(state, machine, settings);
     debugger_dialog_show(*this);
 }
@@ -357,31 +396,102 @@ void debugger_dialog_show(DebuggerDialog& d) {
                                                  : C::next_step_radio;
     static_cast<QAbstractButton*>(d.controls[radio])->setChecked(true);
 
-    // Lists are filled again only when their lines changed.
+    // Lists are filled again only when their lines changed. The disassembly lists show labels.
     for (C id : {C::io_list, C::pc_list, C::dump_disassembly_list, C::dump_hex_list}) {
-        const std::vector<std::string>& lines = lines_of(s, id);
+        std::vector<std::string> lines = lines_of(s, id);
+        if (id == C::pc_list || id == C::dump_disassembly_list)
+            lines = with_label_lines(d.workbench.symbols, lines);
         std::vector<std::string>& shown = d.shown_lines[id];
         if (shown == lines) continue;
         fill(list_of(d, id), lines);
         shown = lines;
     }
+    show_workbench_panel(d);
 }
 
-void debugger_dialog_read(DebuggerDialog& d) {
+void debugger_dialog_after(DebuggerDialog& d, bool restart) {
+    // While the machine runs freely, the disassembly follows PC at every tick.
+    if (d.state.running) debugger_fill_pc_list(d.state, d.machine, d.machine.regs.pc);
+    debugger_dialog_show(d);
+    // The registers a run or a step changed stand out until the next one.
+    if (!d.state.running) {
+        const Registers& now = d.machine.regs;
+        const Registers& then = d.registers_at_stop;
+        const struct {
+            C id;
+            bool changed;
+        } boxes[] = {{C::pc_box, now.pc != then.pc}, {C::a_box, now.a != then.a},
+                     {C::b_box, now.b != then.b},    {C::x_box, now.x != then.x},
+                     {C::s_box, now.s != then.s},    {C::cc_box, now.cc != then.cc}};
+        for (const auto& b : boxes) {
+            QLineEdit* box = box_of(d, b.id);
+            if (box->property("invalid").toBool()) continue;
+            box->setStyleSheet(b.changed ? "background: #fff2a8" : "");
+        }
+        d.registers_at_stop = now;
+    }
+    if (d.state.running && (restart || !d.timer.isActive())) d.timer.start();
+    if (!d.state.running) d.timer.stop();
+}
+
+namespace {
+
+// A box is refused when what counts of it (its first `digits` characters, blanks skipped)
+// does not start with a hex digit: such a text would silently be read as 0.
+bool hex_box_valid(const std::string& text, int digits) {
+    std::string head = text.substr(0, size_t(digits));
+    size_t i = head.find_first_not_of(" \t");
+    return i != std::string::npos && std::isxdigit(static_cast<unsigned char>(head[i]));
+}
+
+bool mark(QLineEdit* box, bool valid) {
+    box->setProperty("invalid", !valid);
+    if (!valid)
+        box->setStyleSheet("background: #ffd0d0");
+    else if (box->styleSheet().contains("#ffd0d0"))
+        box->setStyleSheet("");
+    return valid;
+}
+
+// An address box: a symbol's name (optionally +/- an offset) becomes its four hex digits.
+bool read_address_box(DebuggerDialog& d, C id, std::string& into) {
+    QLineEdit* box = box_of(d, id);
+    std::string text = box->text().trimmed().toStdString();
+    if (!text.empty() && !hex_box_valid(text, 4)) {
+        if (auto address = parse_address_text(text, &d.workbench.symbols)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04x", *address);
+            into = hex;
+            return mark(box, true);
+        }
+    }
+    into = box->text().toStdString();
+    return mark(box, hex_box_valid(into, 4));
+}
+
+} // namespace
+
+bool debugger_dialog_read(DebuggerDialog& d) {
     DebuggerState& s = d.state;
-    s.registers.pc = box_of(d, C::pc_box)->text().toStdString();
-    s.registers.a = box_of(d, C::a_box)->text().toStdString();
-    s.registers.b = box_of(d, C::b_box)->text().toStdString();
-    s.registers.x = box_of(d, C::x_box)->text().toStdString();
-    s.registers.s = box_of(d, C::s_box)->text().toStdString();
-    s.registers.cc = box_of(d, C::cc_box)->text().toStdString();
-    s.break_box = box_of(d, C::break_box)->text().toStdString();
-    s.dump_address_box = box_of(d, C::address_box)->text().toStdString();
-    s.dump_value_box = box_of(d, C::value_box)->text().toStdString();
+    bool valid = true;
+    auto reg = [&](C id, std::string& into, int digits) {
+        into = box_of(d, id)->text().toStdString();
+        valid = mark(box_of(d, id), hex_box_valid(into, digits)) && valid;
+    };
+    reg(C::pc_box, s.registers.pc, 4);
+    reg(C::a_box, s.registers.a, 2);
+    reg(C::b_box, s.registers.b, 2);
+    reg(C::x_box, s.registers.x, 4);
+    reg(C::s_box, s.registers.s, 4);
+    reg(C::cc_box, s.registers.cc, 2);
+    valid = read_address_box(d, C::break_box, s.break_box) && valid;
+    valid = read_address_box(d, C::address_box, s.dump_address_box) && valid;
+    reg(C::value_box, s.dump_value_box, 2);
     s.break_on_exec = checked(d, C::exec_check);
     s.break_on_read = checked(d, C::read_check);
     s.break_on_write = checked(d, C::write_check);
     s.run_mode = checked(d, C::go_radio)          ? RunMode::go
                  : checked(d, C::step_over_radio) ? RunMode::step_over
                                                   : RunMode::next_step;
+    return valid;
 }

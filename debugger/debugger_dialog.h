@@ -27,6 +27,7 @@
 #pragma once
 
 #include "debugger/debugger.h"
+#include "debugger/workbench.h"
 #include "shell/ui_text.h"
 
 #include <QDialog>
@@ -43,6 +44,12 @@ class QRadioButton;
 struct DebuggerHooks {
     BoxFn show_box;               // the copy question (null: the default box)
     std::function<void()> closed; // closing, before the pause state is given back: forget it
+    // What the devices show of the machine (tape position, terminal cursor), for the decoded
+    // I/O line; null: nothing.
+    std::function<std::string()> devices_text;
+    // The whole system saved and restored, for going backwards; null: no going back.
+    std::function<std::vector<uint8_t>()> save_state;
+    std::function<bool(const std::vector<uint8_t>&)> restore_state;
 };
 
 class DebuggerDialog : public QDialog {
@@ -57,6 +64,8 @@ class DebuggerDialog : public QDialog {
     Settings& settings;
     DebuggerHooks hooks;
     QTimer timer;
+    Workbench workbench;         // breakpoint list, symbols, last writers, history, trace
+    Registers registers_at_stop; // to show which registers the last run or step changed
     std::map<DebuggerControl, QWidget*> controls;                    // by resource id
     std::map<DebuggerControl, std::vector<std::string>> shown_lines; // what each list shows
     std::map<QObject*, DebuggerControl> return_targets; // box -> the button Return presses there
@@ -68,7 +77,10 @@ class DebuggerDialog : public QDialog {
 
 // The dialog's views shown again from `state`.
 void debugger_dialog_show(DebuggerDialog& d);
-// Reads what the user typed and ticked into `state`.
-void debugger_dialog_read(DebuggerDialog& d);
+// Reads what the user typed and ticked into `state`. Address boxes take a symbol's name as
+// well as hex; false when a box holds neither (it is then marked and nothing should run).
+bool debugger_dialog_read(DebuggerDialog& d);
+// After a command: the views, and the timer following `running` (restarted when asked).
+void debugger_dialog_after(DebuggerDialog& d, bool restart);
 // A list line for display: tabs expanded to the next multiple of three columns.
 QString debugger_display_line(const std::string& line);

@@ -1,8 +1,12 @@
 #include "debugger/workbench.h"
 
+#include "core/cpu.h"
 #include "debugger/debugger.h"
 #include "debugger/disassembler.h"
+#include "rom/basic8/basic8_rom.h"
+#include "rom/firmware.h"
 #include "rom/firmware_symbols.h"
+#include "rom/monitor/monitor_rom.h"
 
 #include <unistd.h>
 
@@ -84,11 +88,13 @@ void workbench_open(Workbench& w, Machine& m, MappedImages images) {
 
 void workbench_close(Workbench& w, Machine& m) {
     if (m.access_log == w.log.get()) m.access_log = nullptr;
+    history_stop(w.history);
     trace_stop(w);
     workbench_cancel_runs(w);
 }
 
 void workbench_before_step(Workbench& w, Machine& m) {
+    history_before_step(w.history, m);
     if (!w.trace.file) return;
     char line[line_buffer_size];
     disassemble_line(m, line, m.regs.pc);
@@ -97,6 +103,7 @@ void workbench_before_step(Workbench& w, Machine& m) {
 
 WorkbenchStop workbench_after_step(Workbench& w, Machine& m, uint16_t pc_before, uint8_t opcode) {
     (void)pc_before;
+    history_after_step(w.history, m);
     finish_trace_line(w, m);
     WorkbenchStop stop = WorkbenchStop::none;
     if (w.run_to_address >= 0 && m.regs.pc == w.run_to_address) stop = WorkbenchStop::run_to;
@@ -308,4 +315,115 @@ int32_t listing_row_address(const std::vector<std::string>& rows, size_t row) {
         if (rows[k].empty() || rows[k].back() != ':') return -1;
     }
     return -1;
+}
+
+MappedImages mapped_builtin_images(const Machine& m) {
+    MappedImages images;
+    if (m.rom_config == 1) {
+        images.basic14 = std::memcmp(m.rom_window + (0xC800 - rom_window_base), builtin_basic14,
+                                     basic14_rom_bytes) == 0;
+    } else if (m.rom_config == 0) {
+        images.basic8 = std::memcmp(m.rom_window, builtin_basic8, basic8_rom_bytes) == 0;
+        images.monitor = std::memcmp(m.rom_window + (0xF800 - rom_window_base), builtin_monitor,
+                                     monitor_rom_bytes) == 0;
+    }
+    return images;
+}
+
+std::string io_page_text(const Machine& m) {
+    const uint8_t* io = m.io_page;
+    char buf[96];
+    uint8_t key = io[6];
+    if (io[7] & 0x80) {
+        if (key >= 0x20 && key < 0x7F)
+            std::snprintf(buf, sizeof buf, "key $%02X '%c' waiting", key, key);
+        else
+            std::snprintf(buf, sizeof buf, "key $%02X waiting", key);
+    } else {
+        std::snprintf(buf, sizeof buf, "no key waiting");
+    }
+    std::string text = buf;
+    std::snprintf(buf, sizeof buf, ", last screen code $%02X", io[4]);
+    return text + buf;
+}
+
+namespace {
+
+std::string grouped(uint64_t v) {
+    std::string digits = std::to_string(v), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+HistoryStep history_step(const Workbench& w) {
+    bool stop = w.stop_on_invalid_opcode;
+    return [stop](Machine& m) {
+        m.watch_hit = 0;
+        run_slice(m, 1, stop);
+    };
+}
+
+template <class F> bool going_back(DebuggerState& d, Workbench& w, Machine& m, F f) {
+    d.running = false;
+    workbench_cancel_runs(w);
+    trace_stop(w);
+    bool ok = f(history_step(w));
+    debugger_refresh_registers(d, m);
+    debugger_fill_pc_list(d, m, m.regs.pc);
+    if (m.devices.present_frame) m.devices.present_frame(m.devices.context);
+    return ok;
+}
+
+} // namespace
+
+bool workbench_would_stop(const Workbench& w, const DebuggerState& d, const Machine& m) {
+    if (d.break_on_exec && m.regs.pc == m.watch_address) return true;
+    if (m.regs.pc != m.watch_address &&
+        ((m.watch_hit == 1 && d.break_on_read) || (m.watch_hit == 2 && d.break_on_write)))
+        return true;
+    std::vector<MemoryAccess> accesses;
+    if (w.log) accesses.assign(w.log->accesses, w.log->accesses + w.log->count);
+    auto peek = [&m](uint16_t a) { return debugger_peek(m, a); };
+    for (const Breakpoint& b : w.breakpoints) {
+        if (!b.enabled) continue;
+        bool hit = false;
+        if (b.kind == BreakKind::execute) {
+            hit = b.range.contains(m.regs.pc);
+        } else {
+            for (const auto& a : accesses)
+                if (b.range.contains(a.address) &&
+                    (b.kind == BreakKind::access || (b.kind == BreakKind::write) == a.write))
+                    hit = true;
+        }
+        if (hit && b.condition.evaluate(m.regs, peek)) return true;
+    }
+    return false;
+}
+
+bool debugger_step_back(DebuggerState& d, Workbench& w, Machine& m) {
+    return going_back(
+        d, w, m, [&](const HistoryStep& step) { return history_step_back(w.history, m, step); });
+}
+
+bool debugger_step_back_over(DebuggerState& d, Workbench& w, Machine& m) {
+    return going_back(d, w, m, [&](const HistoryStep& step) {
+        return history_step_back_over(w.history, m, step);
+    });
+}
+
+bool debugger_run_back(DebuggerState& d, Workbench& w, Machine& m) {
+    return going_back(d, w, m, [&](const HistoryStep& step) {
+        return history_run_back(w.history, m, step,
+                                [&](const Machine& mm) { return workbench_would_stop(w, d, mm); });
+    });
+}
+
+std::string history_text(const Workbench& w, const Machine& m) {
+    if (!w.history.active || !w.history.hooks.save) return "";
+    return "back " + grouped(history_reach_instructions(w.history)) + " instructions, " +
+           grouped(history_reach_cycles(w.history, m)) + " cycles (" +
+           grouped(history_bytes(w.history) / 1024) + " KB)";
 }

@@ -13,6 +13,7 @@
 
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
+#include "debugger/history.h"
 #include "debugger/symbols.h"
 
 #include <cstdint>
@@ -60,6 +61,8 @@ struct Workbench {
 
     uint64_t stopwatch_start = 0; // the machine's cycle count at the last reset
     TraceFile trace;
+    History history;                     // for going backwards; active once its hooks are set
+    bool stop_on_invalid_opcode = false; // how the run control runs its steps
 };
 
 // A byte of memory as the debugger's checks see it, read without side effects.
@@ -118,9 +121,28 @@ bool save_user_symbols(const Workbench& w, std::string& error);
 std::string trace_line(const std::string& disassembly, const Registers& after);
 
 struct DebuggerState;
+// Whether a breakpoint of the list or the described break address would stop after the
+// instruction just run (nothing is counted): what running backwards looks for.
+bool workbench_would_stop(const Workbench& w, const DebuggerState& d, const Machine& m);
+// Going backwards (see history.h): false when the history does not reach that far or has no
+// way of keeping states.
+bool debugger_step_back(DebuggerState& d, Workbench& w, Machine& m);
+bool debugger_step_back_over(DebuggerState& d, Workbench& w, Machine& m);
+bool debugger_run_back(DebuggerState& d, Workbench& w, Machine& m);
+// "back 1,234,567 instructions, 4,567,890 cycles (2,345 KB)"
+std::string history_text(const Workbench& w, const Machine& m);
+
 // Step out and run to a line: the free run of the run control, ended by the workbench.
 void debugger_step_out(DebuggerState& d, Workbench& w, const Machine& m);
 void debugger_run_to(DebuggerState& d, Workbench& w, uint16_t address);
 // The address of a listing row as `with_label_lines` makes them (a "NAME:" row stands for the
 // row after it), or -1.
 int32_t listing_row_address(const std::vector<std::string>& rows, size_t row);
+
+// The built-in images the machine has mapped now (compared byte for byte with the ones built
+// into the program, so a user's dump never counts as one).
+MappedImages mapped_builtin_images(const Machine& m);
+
+// The I/O page decoded, read without side effects: the keyboard latch ("key $41 'A' waiting"
+// or "no key waiting") and the last code sent to the screen.
+std::string io_page_text(const Machine& m);

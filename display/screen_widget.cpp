@@ -30,6 +30,26 @@ QImage screen_scaled_image(const uint32_t* pixels, QSize target) {
     return whole.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QRect screen_picture_rect(QSize area, ScreenFit fit, double shape) {
+    if (fit == ScreenFit::fill || shape <= 0 || area.isEmpty()) return QRect(QPoint(0, 0), area);
+    if (fit == ScreenFit::whole_factor) {
+        double base_height = screen_picture_width / shape;
+        int n = std::min(area.width() / screen_picture_width, int(area.height() / base_height));
+        if (n >= 1) {
+            QSize size(screen_picture_width * n, int(base_height * n + 0.5));
+            return QRect(
+                QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                size);
+        }
+    }
+    QSize size(area.width(), int(area.width() / shape + 0.5));
+    if (size.height() > area.height())
+        size = QSize(int(area.height() * shape + 0.5), area.height());
+    size = size.expandedTo(QSize(1, 1)).boundedTo(area);
+    return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2),
+                 size);
+}
+
 void ScreenWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!pixels) {
@@ -38,9 +58,18 @@ void ScreenWidget::paintEvent(QPaintEvent*) {
     }
     qreal ratio = devicePixelRatioF();
     QSize device(qRound(width() * ratio), qRound(height() * ratio));
-    QImage image = screen_scaled_image(pixels, device);
+    QRect target = screen_picture_rect(device, fit, shape);
+    if (target.size() != device) {
+        QColor border(QRgb(0xFF000000u | border_colour));
+        QRectF whole(QPointF(0, 0), QSizeF(size()));
+        QRectF inside(QPointF(target.x() / ratio, target.y() / ratio),
+                      QSizeF(target.width() / ratio, target.height() / ratio));
+        QRegion around = QRegion(whole.toAlignedRect()).subtracted(QRegion(inside.toRect()));
+        for (const QRect& r : around) p.fillRect(r, border);
+    }
+    QImage image = screen_scaled_image(pixels, target.size());
     image.setDevicePixelRatio(ratio);
-    p.drawImage(QPoint(0, 0), image);
+    p.drawImage(QPointF(target.x() / ratio, target.y() / ratio), image);
     ++paint_count;
 }
 

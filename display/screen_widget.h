@@ -10,6 +10,12 @@
 // are softened, instead of the uneven doubled columns plain nearest neighbour would give.
 // The scaling is done in device pixels, so high-DPI screens get a sharp picture too.
 //
+// Shape: the picture keeps its proportions (`shape`, width over height as shown: 560 / 432 at
+// 100 % zoom): it is drawn as the largest rectangle of that shape that fits, centred, with
+// `border_colour` around it (`ScreenFit::keep_shape`, the window); or enlarged by the largest
+// whole-number factor of 560 x (560 / shape) that fits, falling back to keep_shape on a screen
+// too small for one (`whole_factor`, full screen); or stretched over the whole widget (`fill`).
+//
 // Driving it: `screen_set_pixels` once with the picture's memory (not owned), then
 // `screen_present` whenever a new picture should be shown. A present only schedules a repaint:
 // Qt merges the repaints asked for while events are pending and paints after serving queued
@@ -25,6 +31,11 @@
 constexpr int screen_picture_width = 560;
 constexpr int screen_picture_height = 216;
 
+enum class ScreenFit { fill, keep_shape, whole_factor };
+
+// Where the picture goes in an area of `area` (device pixels).
+QRect screen_picture_rect(QSize area, ScreenFit fit, double shape);
+
 class ScreenWidget : public QWidget {
     Q_OBJECT
   public:
@@ -36,6 +47,9 @@ class ScreenWidget : public QWidget {
     std::function<void(QKeyEvent*)> on_key_release;
     std::function<void()> on_focus_out;
     int paint_count = 0; // pictures actually painted, for tests and diagnostics
+    ScreenFit fit = ScreenFit::keep_shape;
+    double shape = 560.0 / 432.0;
+    uint32_t border_colour = 0x00202020; // 0x00RRGGBB
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -8,6 +8,8 @@
 // truncated, so that a size made from a zoom gives that zoom back.
 #pragma once
 
+#include <algorithm>
+
 struct WindowMetrics {
     int screen_width = 0;
     int screen_height = 0;
@@ -33,4 +35,37 @@ inline int zoom_width_from_window(const WindowMetrics& m, OuterSize s) {
 
 inline int zoom_height_from_window(const WindowMetrics& m, OuterSize s) {
     return ((s.height - m.top_height - m.bottom_height) * 100 + 216) / 432;
+}
+
+// The zoom percentages the window uses: each kept within 10..999 % (the settings file keeps up
+// to 999), then, when the window they give would be larger than the available area
+// (`available_width` x `available_height`, the screen's room for windows less the window
+// frame; 0 for unknown), both made smaller in the same proportion, so that the window is as
+// large as fits and keeps its shape.
+struct ZoomPercents {
+    int width = 100;
+    int height = 100;
+};
+constexpr int zoom_percent_min = 10;
+constexpr int zoom_percent_max = 999;
+
+inline ZoomPercents zoom_within(const WindowMetrics& m, int width_percent, int height_percent,
+                                int available_width, int available_height) {
+    auto clamp = [](int v) {
+        return v < zoom_percent_min   ? zoom_percent_min
+               : v > zoom_percent_max ? zoom_percent_max
+                                      : v;
+    };
+    ZoomPercents z{clamp(width_percent), clamp(height_percent)};
+    if (available_width <= 0 || available_height <= 0) return z;
+    OuterSize size = window_size_from_zoom(m, z.width, z.height);
+    if (size.width <= available_width && size.height <= available_height) return z;
+    // The largest percentages that fit each way, then the smaller of the two ratios for both.
+    long max_w = ((long(available_width) - 2 * m.border_width) * 100 - 50) / 560;
+    long max_h = ((long(available_height) - m.top_height - m.bottom_height) * 50 - 25) / 216;
+    double ratio = std::min(double(max_w) / z.width, double(max_h) / z.height);
+    if (ratio >= 1) return z;
+    z.width = clamp(int(z.width * ratio));
+    z.height = clamp(int(z.height * ratio));
+    return z;
 }

@@ -1,6 +1,7 @@
 #include "peripherals/keyboard_dialog.h"
 
 #include "peripherals/keyboard_simulation.h"
+#include "peripherals/text_bytes.h"
 #include "settings/choose_file.h"
 #include "settings/settings.h"
 
@@ -18,17 +19,9 @@
 
 namespace {
 
-// Windows-1252 characters $80-$9F (0 where the code page has none).
-constexpr char32_t cp1252_high[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char cp1252_byte(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
-    for (int k = 0; k < 32; ++k)
-        if (cp1252_high[k] != 0 && cp1252_high[k] == c) return char(0x80 + k);
-    return '?';
+template <class W> W* with_id(W* w, const char* id) {
+    w->setObjectName(id);
+    return w;
 }
 
 // Closing: the typing stops, then the window that opened this one hears of it.
@@ -42,10 +35,9 @@ void close_keyboard_window(KeyboardWindow& k) {
 } // namespace
 
 std::string keyboard_text_bytes(const QString& text) {
-    std::string bytes;
-    bytes.reserve(size_t(text.size()));
-    for (char32_t c : text.toUcs4()) bytes += cp1252_byte(c);
-    return bytes;
+    std::u32string chars;
+    for (char32_t c : text.toUcs4()) chars += c;
+    return text_bytes_of(chars);
 }
 
 KeyboardWindow::KeyboardWindow(QWidget* parent, KeyboardSimulation& k, Settings& s,

@@ -211,7 +211,10 @@ TapeReport tape_unload(Tape& t, Settings& s) {
     return {};
 }
 
-TapeReport tape_mount(Tape& t, Settings& s, TapeMount how) {
+namespace {
+
+// The tape unit's Load, with the file from the chooser or the one given.
+TapeReport mount(Tape& t, Settings& s, TapeMount how, const std::string* given) {
     TapeReport saved = tape_write_back(t);
     if (saved.result != TapeResult::done) {
         // Keep the recordings that could not be saved. A reload still rewinds.
@@ -227,7 +230,9 @@ TapeReport tape_mount(Tape& t, Settings& s, TapeMount how) {
             if (unloaded.result != TapeResult::done) return unloaded;
         }
         std::optional<std::string> chosen;
-        if (t.host && t.host->choose_tape_path)
+        if (given)
+            chosen = *given;
+        else if (t.host && t.host->choose_tape_path)
             chosen = t.host->choose_tape_path(t.host->context, t.folder);
         if (!chosen) return failure(TapeResult::cancelled, 0, "");
         size_t slash = chosen->rfind('/');
@@ -256,6 +261,16 @@ TapeReport tape_mount(Tape& t, Settings& s, TapeMount how) {
     t.position = 0;
     refresh_all(t);
     return {};
+}
+
+} // namespace
+
+TapeReport tape_mount(Tape& t, Settings& s, TapeMount how) {
+    return mount(t, s, how, nullptr);
+}
+
+TapeReport tape_mount_file(Tape& t, Settings& s, const std::string& path) {
+    return mount(t, s, TapeMount::choose, &path);
 }
 
 std::vector<std::string> tape_file_list(const Tape& t) {

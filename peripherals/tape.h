@@ -95,6 +95,9 @@ TapeReport tape_unload(Tape& t, Settings& s);
 // or one the user chooses (a name that does not exist yet gives a new blank tape). A failed
 // reload leaves no tape loaded without a warning; a failed choice posts warning 28.
 TapeReport tape_mount(Tape& t, Settings& s, TapeMount how);
+// The same as the Load button with `path` chosen (opening a file from the command line, a drop
+// on the window, the recent tapes).
+TapeReport tape_mount_file(Tape& t, Settings& s, const std::string& path);
 
 // The recordings on the tape as the tape unit lists them: "%04d : %s", offset / 500 and the
 // first bytes of the name.

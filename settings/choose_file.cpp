@@ -14,8 +14,11 @@ int choose_file(int purpose, const FileChoiceStart& start, std::string& path, QW
         suffix = "k7";
         break;
     case file_purpose_screenshot:
-        filters << "Bitmap Files (*.bmp)";
-        suffix = "bmp";
+        // PNG or BMP: the name's extension decides which is written.
+        filters << "PNG Files (*.png)"
+                << "Bitmap Files (*.bmp)";
+        suffix = QFileInfo(QString::fromStdString(start.name)).suffix().toLower() == "png" ? "png"
+                                                                                           : "bmp";
         ask_create = false;
         break;
     case file_purpose_text:
@@ -39,6 +42,13 @@ int choose_file(int purpose, const FileChoiceStart& start, std::string& path, QW
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!start.folder.empty()) dialog.setDirectory(QString::fromStdString(start.folder));
     if (!start.name.empty()) dialog.selectFile(QString::fromStdString(start.name));
+    if (purpose == file_purpose_screenshot) {
+        dialog.selectNameFilter(suffix == "png" ? filters[0] : filters[1]);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             dialog.setDefaultSuffix(filter.contains("*.png") ? "png" : "bmp");
+                         });
+    }
     QString chosen;
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return -1;

@@ -2,11 +2,12 @@
 //
 // | purpose        | filters                      | suffix | starts in      | proposes    |
 // | tape (1)       | K7 Files, All Files          | k7     | the tape folder| nothing     |
-// | screenshot (4) | Bitmap Files                 | bmp    | program folder | kelvane.bmp |
+// | screenshot (4) | PNG Files, Bitmap Files      | png/bmp| program folder | kelvane.bmp |
 // | text (6)       | Listings, All Files          | txt    | the default    | current text|
 // | binary (7)     | Binary files, All Files      | bin    | the default    | nothing     |
 //
-// A name typed without extension gets the purpose's suffix. For the tape, text and binary
+// A name typed without extension gets the purpose's suffix (for screenshots, that of the filter
+// chosen; the proposed name's extension picks the first filter). For the tape, text and binary
 // purposes a name that does not exist is accepted after the user agrees to create it (No goes
 // back to the chooser); the screenshot chooser is a save dialog, which asks before replacing
 // an existing picture.

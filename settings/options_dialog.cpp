@@ -39,6 +39,9 @@ struct OptionsDialog {
     Settings& settings;
     const OptionsHooks& hooks;
     QGroupBox *language_group, *cpu_group, *zoom_group, *protection_group;
+    QGroupBox *keyboard_group, *screenshot_group;
+    QRadioButton *keyboard_symbolic, *keyboard_positional, *shot_bmp, *shot_png;
+    QCheckBox* stretch;
     QRadioButton *french, *english, *ram16, *ram32, *ram48, *basic8, *basic14;
     QLineEdit *clock, *zoom_width, *zoom_height;
     QCheckBox *stop_invalid, *protect;
@@ -95,6 +98,11 @@ void set_texts(OptionsDialog& d) {
     d.height_unit->setText(m(Message::options_height_unit));
     d.protection_group->setTitle(m(Message::options_write_protection));
     d.protect->setText(m(Message::options_tape));
+    d.keyboard_group->setTitle(m(Message::keyboard_group));
+    d.keyboard_symbolic->setText(m(Message::keyboard_symbolic));
+    d.keyboard_positional->setText(m(Message::keyboard_positional));
+    d.screenshot_group->setTitle(m(Message::quick_screenshot_group));
+    d.stretch->setText(m(Message::full_screen_stretch));
     d.cancel->setText(m(Message::options_cancel));
     d.defaults->setText(m(Message::options_defaults));
     d.apply->setText(m(Message::options_apply));
@@ -116,6 +124,12 @@ void show_settings(OptionsDialog& d) {
     d.zoom_width->setText(QString::number(s.zoom_width_percent));
     d.zoom_height->setText(QString::number(s.zoom_height_percent));
     d.protect->setChecked(s.tape_write_protect == 1);
+    (s.extra.keyboard_mode == KeyboardMode::positional ? d.keyboard_positional
+                                                       : d.keyboard_symbolic)
+        ->setChecked(true);
+    (s.extra.quick_screenshot_format == ScreenshotFormat::png ? d.shot_png : d.shot_bmp)
+        ->setChecked(true);
+    d.stretch->setChecked(s.extra.full_screen_stretch);
 }
 
 void restore_defaults(OptionsDialog& d) {
@@ -127,6 +141,9 @@ void restore_defaults(OptionsDialog& d) {
     d.zoom_width->setText("100");
     d.zoom_height->setText("100");
     d.protect->setChecked(true);
+    d.keyboard_symbolic->setChecked(true);
+    d.shot_bmp->setChecked(true);
+    d.stretch->setChecked(false);
 }
 
 void apply(OptionsDialog& d) {
@@ -138,6 +155,11 @@ void apply(OptionsDialog& d) {
     if (d.hooks.size_window_from_zoom) d.hooks.size_window_from_zoom();
     s.tape_write_protect = d.protect->isChecked() ? 1 : 0;
     s.reserved_flag = 0;
+    s.extra.keyboard_mode =
+        d.keyboard_positional->isChecked() ? KeyboardMode::positional : KeyboardMode::symbolic;
+    s.extra.quick_screenshot_format =
+        d.shot_png->isChecked() ? ScreenshotFormat::png : ScreenshotFormat::bmp;
+    s.extra.full_screen_stretch = d.stretch->isChecked();
     s.language = d.english->isChecked() ? 1 : 0;
     RamOption ram = d.ram48->isChecked()   ? RamOption::kb48
                     : d.ram32->isChecked() ? RamOption::kb32
@@ -241,6 +263,26 @@ void build(OptionsDialog& d) {
     auto* pl = new QVBoxLayout(d.protection_group);
     pl->addWidget(d.protect);
 
+    // The desktop's own options (kept in kelvane-extra.ini), named rather than numbered.
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+    d.keyboard_group = named(new QGroupBox(w), "keyboard_mode");
+    d.keyboard_symbolic = named(new QRadioButton(d.keyboard_group), "keyboard_symbolic");
+    d.keyboard_positional = named(new QRadioButton(d.keyboard_group), "keyboard_positional");
+    auto* kl = new QVBoxLayout(d.keyboard_group);
+    kl->addWidget(d.keyboard_symbolic);
+    kl->addWidget(d.keyboard_positional);
+    d.screenshot_group = named(new QGroupBox(w), "quick_screenshot_format");
+    d.shot_bmp = named(new QRadioButton("BMP", d.screenshot_group), "quick_screenshot_bmp");
+    d.shot_png = named(new QRadioButton("PNG", d.screenshot_group), "quick_screenshot_png");
+    auto* sl = new QHBoxLayout(d.screenshot_group);
+    sl->addWidget(d.shot_bmp);
+    sl->addWidget(d.shot_png);
+    sl->addStretch();
+    d.stretch = named(new QCheckBox(w), "full_screen_stretch");
+
     d.cancel = with_id(new QPushButton(w), C::cancel);
     d.defaults = with_id(new QPushButton(w), C::defaults);
     d.apply = with_id(new QPushButton(w), C::apply);
@@ -263,7 +305,10 @@ void build(OptionsDialog& d) {
     buttons->addStretch();
     buttons->addWidget(d.apply);
     buttons->addWidget(d.ok);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addWidget(d.keyboard_group, 4, 0, 1, 2);
+    grid->addWidget(d.screenshot_group, 5, 0, 1, 2);
+    grid->addWidget(d.stretch, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
 
     QObject::connect(d.defaults, &QPushButton::clicked, w, [&d] { restore_defaults(d); });
     QObject::connect(d.apply, &QPushButton::clicked, w, [&d] {

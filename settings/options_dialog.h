@@ -1,6 +1,7 @@
 // The options dialog KELVANEOPTIONS: language, clock, stop on invalid operation code, RAM,
-// BASIC, zoom and tape write protection, edited in the controls and taken into `Settings` by
-// Apply or OK. Modal; the machine keeps running while it is open.
+// BASIC, zoom and tape write protection, and the options of kelvane-extra.ini (keyboard mode,
+// quick screenshot format, full-screen stretch), edited in the controls and taken into `Settings`
+// by Apply or OK. Modal; the machine keeps running while it is open.
 //
 // Controls carry their resource ids as object names ("610", "661", "1" for OK, ...). A RAM or
 // BASIC change is confirmed first and then power-cycles the machine; nothing else restarts it.

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "debugger/debugger_dialog.h"
+#include "display/screen_image.h"
 #include "display/screen_widget.h"
 #include "display/screenshot.h"
 #include "peripherals/keyboard_dialog.h"
@@ -10,6 +11,8 @@
 #include "settings/help_dialogs.h"
 #include "settings/options_dialog.h"
 #include "settings/settings.h"
+#include "shell/desktop.h"
+#include "shell/key_modes.h"
 #include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
@@ -152,6 +155,7 @@ void set_menu_texts(MainWindow& w) {
         else
             w.help_menu->setTitle(text);
     }
+    desktop_set_texts(w);
 }
 
 void open_help(MainWindow& w) {
@@ -211,6 +215,7 @@ void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
         if (saved.result == TapeResult::done) {
             // The settings name the tape where it now is.
             system_store_tape_in_settings(w.sys);
+            desktop_before_settings_write(w);
             settings_write(w.sys.settings, w.folder);
         }
     }
@@ -220,6 +225,7 @@ void shutdown(MainWindow& w) {
     w.tick_timer.stop();
     state_commands_shutdown(w);
     system_store_tape_in_settings(w.sys);
+    desktop_before_settings_write(w);
     {
         SettingsWriteResult written = settings_write(w.sys.settings, w.folder);
         if (!written.ok) {
@@ -247,6 +253,7 @@ MainWindow::MainWindow(System& system) : sys(system) {
     status = new StatusBar(this);
     setStatusBar(status);
     build_menus(*this);
+    desktop_init(*this);
     tick_timer.setTimerType(Qt::PreciseTimer);
     tick_timer.setInterval(78);
     connect(&tick_timer, &QTimer::timeout, this, [this] { main_window_tick(*this); });
@@ -284,6 +291,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.version = version_string();
     w.first_run = !system_start(w.sys, w.folder);
     if (w.first_run) show_about_box(nullptr, main_window_messages(w), q(w.version));
+    desktop_settings_read(w); // the command line's options over the files' ones
     for (const std::string& refused : w.sys.roms.messages)
         box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)), refused,
                          BoxIcon::warning));
@@ -297,6 +305,7 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     w.tick_timer.start();
     system_hard_reset(w.sys);
     refresh_status_bar(w);
+    desktop_started(w);
 }
 
 void main_window_follow_language(MainWindow& w) {
@@ -318,6 +327,7 @@ void main_window_follow_language(MainWindow& w) {
 void set_pause(MainWindow& w, int on) {
     system_set_pause(w.sys, on);
     w.actions.at(MenuCommand::pause)->setChecked(w.sys.paused);
+    desktop_refresh(w);
 }
 
 void post_warning(MainWindow& w, Message index) {
@@ -360,6 +370,7 @@ void refresh_status_bar(MainWindow& w) {
     StatusBarTexts texts = system_status_texts(w.sys);
     texts.parts[3] = state_commands_status(w);
     for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
+    desktop_refresh(w); // the last part: the pause or the typing progress
 }
 
 void present_frame(MainWindow& w) {
@@ -382,6 +393,7 @@ void set_full_screen(MainWindow& w, int on) {
         w.showNormal();
         if (w.normal_geometry.isValid()) w.setGeometry(w.normal_geometry);
     }
+    desktop_update_screen_fit(w);
     w.screen->setFocus();
 }
 
@@ -397,7 +409,7 @@ WindowMetrics main_window_metrics(const MainWindow& w) {
 }
 
 void size_window_from_zoom(MainWindow& w) {
-    const Settings& s = w.sys.settings;
+    Settings& s = w.sys.settings;
     WindowMetrics m = main_window_metrics(w);
     int picture_width = window_size_from_zoom(m, s.zoom_width_percent, 0).width;
     // The menu bar wraps when the window is narrow: take its height at the new width.
@@ -406,9 +418,19 @@ void size_window_from_zoom(MainWindow& w) {
         m.top_height = h > 0 ? h : w.menuBar()->sizeHint().height();
     }
     if (!w.status->isHidden()) m.bottom_height = w.status->sizeHint().height();
+    // Within 10..999 % and within the screen's room for windows (less the window's frame); the
+    // settings, and so the zoom boxes, take what is in force.
+    QSize room;
+    if (QScreen* screen = w.QWidget::screen())
+        room = screen->availableGeometry().size() - (w.frameGeometry().size() - w.size());
+    ZoomPercents z =
+        zoom_within(m, s.zoom_width_percent, s.zoom_height_percent, room.width(), room.height());
+    s.zoom_width_percent = z.width;
+    s.zoom_height_percent = z.height;
     OuterSize size = window_size_from_zoom(m, s.zoom_width_percent, s.zoom_height_percent);
     if (w.isMaximized()) w.showNormal();
     w.resize(size.width, size.height);
+    desktop_update_screen_fit(w);
 }
 
 void zoom_from_window(MainWindow& w) {
@@ -419,16 +441,37 @@ void zoom_from_window(MainWindow& w) {
     s.zoom_height_percent = zoom_height_from_window(m, size);
 }
 
+namespace {
+
+// A PNG through Qt, or the machine's BMP.
+BmpWriteResult write_screenshot(MainWindow& w, const std::string& path, bool png) {
+    if (!png) return write_bmp(w.sys.frame, path);
+    BmpWriteResult r;
+    r.ok = write_png(w.sys.frame.pixels, path);
+    r.error = r.ok ? 0 : errno;
+    return r;
+}
+
+} // namespace
+
+ScreenshotFormat screenshot_format_of(const std::string& path) {
+    size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png" ? ScreenshotFormat::png : ScreenshotFormat::bmp;
+}
+
 void quick_screenshot(MainWindow& w) {
     bool was_paused = w.sys.paused;
     set_pause(w, 1);
     int language = language_of(w);
-    std::optional<std::string> path = find_free_screenshot_name(w.folder, ".bmp");
+    bool png = w.sys.settings.extra.quick_screenshot_format == ScreenshotFormat::png;
+    std::optional<std::string> path = find_free_screenshot_name(w.folder, png ? ".png" : ".bmp");
     MessageBoxText b;
     if (!path) {
         b = plain_box(std::string(message(language, Message::screenshot_error)),
                       std::string(message(language, Message::screenshot_numbers_used_up)));
-    } else if (BmpWriteResult r = write_bmp(w.sys.frame, *path); r.ok) {
+    } else if (BmpWriteResult r = write_screenshot(w, *path, png); r.ok) {
         b = plain_box(std::string(message(language, Message::screenshot_saved)), *path);
     } else {
         b = plain_box(std::string(message(language, Message::screenshot_error)),
@@ -439,11 +482,20 @@ void quick_screenshot(MainWindow& w) {
 }
 
 void screenshot_to_file(MainWindow& w) {
-    FileChoiceStart start{w.folder, "kelvane.bmp", language_of(w)};
+    bool png = w.sys.settings.extra.quick_screenshot_format == ScreenshotFormat::png;
+    FileChoiceStart start{w.folder, png ? "kelvane.png" : "kelvane.bmp", language_of(w)};
     std::string path;
-    if (choose_file(file_purpose_screenshot, start, path) != 0) return;
+    if (w.choose_screenshot_file) {
+        std::optional<std::string> chosen = w.choose_screenshot_file(start.folder, start.name);
+        if (!chosen) return;
+        path = *chosen;
+    } else if (choose_file(file_purpose_screenshot, start, path) != 0) {
+        return;
+    }
     int language = language_of(w);
-    if (BmpWriteResult r = write_bmp(w.sys.frame, path); r.ok) {
+    if (BmpWriteResult r =
+            write_screenshot(w, path, screenshot_format_of(path) == ScreenshotFormat::png);
+        r.ok) {
         box(w, plain_box(std::string(message(language, Message::screenshot_saved)), path));
     } else {
         box(w, plain_box(std::string(message(language, Message::screenshot_error)),
@@ -515,6 +567,19 @@ void open_debugger(MainWindow& w) {
     hooks.closed = [&w] {
         w.debugger_window = nullptr;
         system_set_debugger_open(w.sys, false);
+    };
+    hooks.devices_text = [&w] {
+        const Tape& t = w.sys.tape;
+        int cell = w.sys.terminal.cursor_cell;
+        std::string text = "cursor line " + std::to_string(cell / 64) + " column " +
+                           std::to_string(cell % 64);
+        if (t.mounted)
+            text += ", tape at byte " + std::to_string(t.position) + " of " +
+                    std::to_string(t.length) + " (counter " + std::to_string(tape_counter(t)) +
+                    ")";
+        else
+            text += ", no tape";
+        return text;
     };
     auto* d =
         new DebuggerDialog(&w, w.sys.debugger, w.sys.machine, w.sys.settings, std::move(hooks));
@@ -588,6 +653,7 @@ void main_window_tick(MainWindow& w) {
     ++w.tick_count;
     bool runs = machine_runs(w);
     state_commands_tick(w);
+    desktop_tick(w);
     if (!runs) return;
     // The machine has had its chance to read the key: the next one goes in for the next tick.
     w.key_unread = false;
@@ -604,8 +670,9 @@ void main_window_forget_keys(MainWindow& w) {
 }
 
 void main_window_key_press(MainWindow& w, const HostKey& key) {
-    TranslatedKey t = translate_key(
-        key, w.modifiers, [&w](int vk, int state) { return system_key_code(w.sys, vk, state); });
+    TranslatedKey t = translate_key_for_mode(
+        w.sys.settings.extra.keyboard_mode, key, w.modifiers,
+        [&w](int vk, int state) { return system_key_code(w.sys, vk, state); });
     if (!t.deliver) return;
     switch (t.vk) {
     case vk_pause: set_pause(w, w.sys.paused ? 0 : 1); return;

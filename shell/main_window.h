@@ -24,6 +24,7 @@
 #pragma once
 
 #include "display/window_zoom.h"
+#include "settings/extra_settings.h"
 #include "shell/key_translation.h"
 #include "shell/messages.h"
 #include "shell/ui_text.h"
@@ -41,6 +42,7 @@
 #include <string>
 
 struct System;
+struct DesktopState;
 class ScreenWidget;
 class StatusBar;
 class QAction;
@@ -58,6 +60,8 @@ class MainWindow : public QMainWindow {
     std::string folder;  // program folder, ends with "/"
     std::string version; // 2015.04.07
     bool first_run = false;
+    // Command line, drops, recent tapes, Edit menu, typing progress (shell/desktop.h).
+    std::unique_ptr<DesktopState> desktop;
 
     ScreenWidget* screen = nullptr;
     StatusBar* status = nullptr;
@@ -93,6 +97,10 @@ class MainWindow : public QMainWindow {
     // Asks for a tape file starting in `folder` (at exit, when the tape cannot be saved where it
     // came from); tests replace it. Null: the tape file chooser.
     std::function<std::optional<std::string>(const std::string& folder)> choose_tape_file;
+    // Asks for a screenshot file to save (folder, proposed name); tests replace it. Null: the
+    // screenshot file chooser.
+    std::function<std::optional<std::string>(const std::string& folder, const std::string& name)>
+        choose_screenshot_file;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -125,6 +133,8 @@ WindowMetrics main_window_metrics(const MainWindow& w);
 
 void quick_screenshot(MainWindow& w);
 void screenshot_to_file(MainWindow& w);
+// The format a chosen screenshot name asks for: PNG for ".png" (any case), BMP otherwise.
+ScreenshotFormat screenshot_format_of(const std::string& path);
 
 constexpr size_t max_pending_keys = 64;
 

@@ -1,7 +1,7 @@
 // Kelvane's texts: the bilingual message table, the version string, and the texts the shell
 // composes for its message boxes, its window title and its status bar.
 //
-// Every text the emulator shows is an entry of the `MessageTable`, numbered 0..179, with a
+// Every text the emulator shows is an entry of the `MessageTable`, numbered 0..219, with a
 // French and an English form, picked by the `language` setting (1 English, otherwise French).
 // The built-in table comes from data/messages/messages.txt. The texts were 8-bit Windows-1252
 // on the original machine's host; here they are UTF-8, which is what the toolkit takes.
@@ -37,7 +37,7 @@ struct MessageTable {
 
 extern const MessageTable builtin_message_table;
 
-// The entry's text in `language` (1 English, any other French); "" outside 0..179.
+// The entry's text in `language` (1 English, any other French); "" outside the table.
 std::string_view message(const MessageTable& table, int language, int index);
 std::string_view message(int language, int index); // the built-in table
 std::string_view message(int language, Message m);

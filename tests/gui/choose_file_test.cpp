@@ -43,7 +43,7 @@ TEST_F(ChooseFileTest, PurposesSetUpTheChooser) {
         const char* suffix;
     } cases[] = {
         {file_purpose_tape, {"K7 Files (*.k7)", "All Files (*)"}, "k7"},
-        {file_purpose_screenshot, {"Bitmap Files (*.bmp)"}, "bmp"},
+        {file_purpose_screenshot, {"PNG Files (*.png)", "Bitmap Files (*.bmp)"}, "bmp"},
         {file_purpose_text, {"Listings (*.txt)", "All Files (*)"}, "txt"},
         {file_purpose_binary, {"Binary files (*.bin)", "All Files (*)"}, "bin"},
     };

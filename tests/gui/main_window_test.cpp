@@ -120,11 +120,11 @@ TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
         EXPECT_EQ(w.actions.at(MenuCommand::exit)->text(), QString::fromUtf8(c.exit));
         EXPECT_EQ(w.actions.at(MenuCommand::settings)->text(), QString::fromUtf8(c.settings));
         EXPECT_EQ(w.help_menu->title(), QString::fromUtf8(c.help));
-        // The menu bar: File popup, Settings and Debugger as plain items, Help popup.
+        // The menu bar: File and Edit popups, Settings and Debugger as plain items, Help popup.
         QList<QAction*> bar = w.menuBar()->actions();
-        ASSERT_EQ(bar.size(), 4);
-        EXPECT_EQ(bar[1], w.actions.at(MenuCommand::settings));
-        EXPECT_EQ(bar[2], w.actions.at(MenuCommand::debugger));
+        ASSERT_EQ(bar.size(), 5);
+        EXPECT_EQ(bar[2], w.actions.at(MenuCommand::settings));
+        EXPECT_EQ(bar[3], w.actions.at(MenuCommand::debugger));
         EXPECT_TRUE(w.actions.at(MenuCommand::pause)->isCheckable());
         w.show_box = [](const MessageBoxText&) { return true; };
         w.close();
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ShiftWithLeftCtrlKeepsTheControlCodeAndOtherKeysGoToTheKe
     start_with_settings(1);
     set_pause(window, 1);
     send_key(window.screen, Qt::Key_A, Qt::NoModifier, "a");
-    EXPECT_EQ(port_key(), 0x41);
+    EXPECT_EQ(port_key(), 0xC1) << "the key prints a: the machine's lower-case a";
     send_key(window.screen, Qt::Key_Control, Qt::NoModifier);
     send_key(window.screen, Qt::Key_Shift, Qt::ControlModifier);
     send_key(window.screen, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, "\x01");

@@ -178,4 +178,25 @@ TEST_F(OptionsTest, OpeningTakesTheWindowSizeIntoTheZoomEvenOnCancel) {
     EXPECT_EQ(sys->settings.zoom_height_percent, 100);
 }
 
+TEST_F(OptionsTest, TheSecondFilesOptionsAreTakenByOKAndRestoredByDefaults) {
+    with_dialog([](QDialog* d) {
+        click(d, "keyboard_positional");
+        click(d, "quick_screenshot_png");
+        click(d, "full_screen_stretch");
+        click(d, "1");
+    });
+    const ExtraSettings& e = window.sys.settings.extra;
+    EXPECT_EQ(e.keyboard_mode, KeyboardMode::positional);
+    EXPECT_EQ(e.quick_screenshot_format, ScreenshotFormat::png);
+    EXPECT_TRUE(e.full_screen_stretch);
+    with_dialog([](QDialog* d) {
+        EXPECT_TRUE(d->findChild<QRadioButton*>("keyboard_positional")->isChecked());
+        click(d, "4"); // Restore all default values
+        click(d, "1");
+    });
+    EXPECT_EQ(e.keyboard_mode, KeyboardMode::symbolic);
+    EXPECT_EQ(e.quick_screenshot_format, ScreenshotFormat::bmp);
+    EXPECT_FALSE(e.full_screen_stretch);
+}
+
 } // namespace

@@ -59,4 +59,54 @@ TEST(Program, ATerminationSignalClosesTheWindowAndSavesTheSettings) {
     }
 }
 
+TEST(Program, ATerminationSignalEndsAFirstRunWithTheAboutBoxOpen) {
+    // No kelvane.ini: the About box greets the user before the window is used; a signal then
+    // closes the box and ends the program the normal way, writing the settings.
+    fs::path dir = test_folder("kelvane-program", "about");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        execl(KELVANE_PROGRAM, KELVANE_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 2000 && !catches(pid, SIGTERM); ++i) usleep(10 * 1000);
+    usleep(300 * 1000); // the About box is up by now (the signal would be served all the same)
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) { // ten seconds at most
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0) usleep(10 * 1000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "the program did not end within ten seconds of SIGTERM";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(dir / "kelvane.ini"), 17u + dir.string().size() + 1);
+    EXPECT_TRUE(fs::exists(dir / "kelvane-extra.ini"));
+    fs::remove_all(dir);
+}
+
+TEST(Program, CommandLineHelpVersionAndBadArguments) {
+    fs::path dir = test_folder("kelvane-program", "arguments");
+    std::string program = shell_quote(KELVANE_PROGRAM);
+    ProcessResult help = run_process(program + " --help", dir / "err");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: kelvane"), std::string::npos) << help.out;
+    ProcessResult version = run_process(program + " --version", dir / "err");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kelvane ", 0), 0u) << version.out;
+    for (const char* args : {"--ram 48", "--khz 50", "--bogus", "file.bin"}) {
+        ProcessResult bad = run_process(program + " " + args, dir / "err");
+        EXPECT_EQ(bad.status, 2) << args;
+        EXPECT_NE(bad.err.find("kelvane: "), std::string::npos) << args << ": " << bad.err;
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -45,7 +45,7 @@ TEST_F(SystemWindowTest, KeysReachTheKeyboardPort) {
     start(Settings{});
     QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(window.screen, &a);
-    EXPECT_EQ(sys->machine.io_page[6], 0x41);
+    EXPECT_EQ(sys->machine.io_page[6], 0xC1) << "the keyboard types what the key prints: a";
     EXPECT_EQ(sys->machine.io_page[7], 0x80);
 }
 

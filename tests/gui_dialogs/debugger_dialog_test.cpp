@@ -10,13 +10,16 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <memory>
@@ -158,8 +161,15 @@ TEST_F(DebuggerTest, RegisterBoxesConfirmAndCancel) {
     type(d, DebuggerControl::pc_box, "12345");
     type(d, DebuggerControl::a_box, "G");
     type(d, DebuggerControl::x_box, "beef");
+    // A box with no hex digit is refused visibly instead of being read as 0: nothing changes.
     click(d, DebuggerControl::confirm);
-    EXPECT_EQ(m->regs.pc, 0x1234);
+    EXPECT_EQ(m->regs.pc, 0x100);
+    EXPECT_TRUE(control<QLineEdit>(d, DebuggerControl::a_box)->property("invalid").toBool());
+    EXPECT_FALSE(control<QLineEdit>(d, DebuggerControl::a_box)->styleSheet().isEmpty());
+    type(d, DebuggerControl::a_box, "0");
+    click(d, DebuggerControl::confirm);
+    EXPECT_FALSE(control<QLineEdit>(d, DebuggerControl::a_box)->property("invalid").toBool());
+    EXPECT_EQ(m->regs.pc, 0x1234); // only the first four digits count
     EXPECT_EQ(m->regs.a, 0);
     EXPECT_EQ(m->regs.x, 0xBEEF);
     EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).startsWith("1234"));
@@ -252,6 +262,54 @@ TEST_F(DebuggerTest, CopyingTheWholeListingStopsAt3124Lines) {
     EXPECT_EQ(boxes.boxes.size(), 2u) << "the I/O ports list offers no copy";
 }
 
+TEST_F(DebuggerTest, WorkbenchBreakpointsStepOutAndTheLastWriter) {
+    DebuggerDialog* d = open();
+    auto* range = d->findChild<QLineEdit*>("bp-range");
+    auto* condition = d->findChild<QLineEdit*>("bp-condition");
+    auto* kind = d->findChild<QComboBox*>("bp-kind");
+    auto* error = d->findChild<QLabel*>("bp-error");
+    ASSERT_TRUE(range && condition && kind && error);
+    // A condition that does not parse is refused, with where it goes wrong.
+    kind->setCurrentIndex(static_cast<int>(BreakKind::write));
+    range->setText("0080");
+    condition->setText("A=$0D AND");
+    d->findChild<QPushButton*>("bp-add")->click();
+    EXPECT_TRUE(d->workbench.breakpoints.empty());
+    EXPECT_TRUE(error->text().contains("10")) << error->text().toStdString();
+    range->setText("ZZZZ");
+    condition->setText("");
+    d->findChild<QPushButton*>("bp-add")->click();
+    EXPECT_TRUE(d->workbench.breakpoints.empty());
+    range->setText("$0080-$0081");
+    d->findChild<QPushButton*>("bp-add")->click();
+    ASSERT_EQ(d->workbench.breakpoints.size(), 1u);
+    EXPECT_EQ(d->findChild<QTreeWidget*>("bp-list")->topLevelItemCount(), 1);
+
+    click(d, DebuggerControl::go_radio);
+    type(d, DebuggerControl::break_box, "ffff");
+    click(d, DebuggerControl::exec);
+    run_until_stopped(d);
+    EXPECT_EQ(m->regs.pc, 0x108) << "after the INC that wrote $0080";
+    EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).startsWith("0105"));
+    type(d, DebuggerControl::address_box, "0080");
+    click(d, DebuggerControl::refresh);
+    EXPECT_TRUE(d->findChild<QLabel*>("written-by")->text().contains("written by $0105"))
+        << d->findChild<QLabel*>("written-by")->text().toStdString();
+
+    // Into the subroutine, then out of it.
+    d->workbench.breakpoints.clear();
+    type(d, DebuggerControl::pc_box, "0100");
+    click(d, DebuggerControl::confirm);
+    click(d, DebuggerControl::next_step_radio);
+    click(d, DebuggerControl::exec);
+    EXPECT_EQ(m->regs.pc, 0x200);
+    d->findChild<QPushButton*>("step-out")->click();
+    run_until_stopped(d);
+    EXPECT_EQ(m->regs.pc, 0x103);
+    // The registers the run changed stand out.
+    EXPECT_FALSE(control<QLineEdit>(d, DebuggerControl::pc_box)->styleSheet().isEmpty());
+}
+
 // The same on the program's own wiring: the System's pause belongs to the debugger while it
 // is open, and the window's ticks do not move the machine.
 class DebuggerOnTheSystem : public SystemTest {};
@@ -270,10 +328,37 @@ TEST_F(DebuggerOnTheSystem, OwnsThePauseWhileOpen) {
     EXPECT_TRUE(sys->paused) << "Pause is inert";
     EXPECT_EQ(sys->machine.regs.pc, pc) << "only the debugger moves the machine";
 
+    // A user's ROM dump (the stand-in) has other addresses: no built-in labels apply.
+    EXPECT_TRUE(d->workbench.symbols.empty());
+
     QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(sys->debugger_open);
     EXPECT_FALSE(sys->paused) << "it ran before: it runs again";
     EXPECT_FALSE(window.actions.at(MenuCommand::pause)->isChecked());
+}
+
+TEST_F(DebuggerOnTheSystem, TheBuiltInFirmwaresListingCarriesItsLabels) {
+    start(Settings{}, false);
+    run_command(window, MenuCommand::debugger);
+    auto* d = qobject_cast<DebuggerDialog*>(window.debugger_window.data());
+    ASSERT_TRUE(d);
+    auto getkey = d->workbench.symbols.address_of("GETKEY");
+    ASSERT_TRUE(getkey);
+    // An address box takes a label; the listing starts with it.
+    control<QLineEdit>(d, "944")->setText("getkey");
+    control<QAbstractButton>(d, "947")->click();
+    EXPECT_EQ(d->settings.debug_dump_address, *getkey);
+    const auto& rows = d->shown_lines[DebuggerControl::dump_disassembly_list];
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "GETKEY:");
+    // Calls name their targets: somewhere in the listing a JSR or BSR shows a label.
+    bool named_call = false;
+    for (const auto& row : rows)
+        if ((row.find("JSR   ") != std::string::npos || row.find("BSR   ") != std::string::npos) &&
+            row.find("   $") == std::string::npos)
+            named_call = true;
+    EXPECT_TRUE(named_call);
+    QTest::keyClick(d, Qt::Key_Escape);
 }
 
 } // namespace

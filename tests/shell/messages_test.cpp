@@ -68,7 +68,7 @@ TEST(Messages, UnusedNumbersAreEmptyAndTheOthersAreNot) {
                                   146, 147, 148, 149, 154, 170, 171, 172, 175, 176, 177, 178, 179};
     for (int i = 0; i < message_count; ++i) {
         for (int language : {french, english}) {
-            if (unused.count(i)) {
+            if (unused.count(i) || (i >= 180 && i < 200) || i == 217 || i == 218 || i == 219) {
                 EXPECT_TRUE(message(language, i).empty()) << i << " " << language;
             } else {
                 EXPECT_FALSE(message(language, i).empty()) << i << " " << language;

@@ -1,0 +1,108 @@
+// Texts typed in through the keyboard simulation: a listing runs, progress shows and Cancel
+// stops it, characters the machine lacks and oversized texts give messages.
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  screenText, startBrowser, tempDir, typeLine, waitForScreen, waitForTyping,
+} from './support.mjs';
+
+let browser;
+before(async () => { browser = await startBrowser(); });
+after(async () => { await browser?.close(); });
+
+test('a pasted listing is typed in and runs', async () => {
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  // Line ends of every kind, a tab and a typographic quote the page turns into a plain one.
+  await page.fill('#paste-text', '10 FOR I=1 TO 3\r\n20 PRINT \u201CN\u201D;I*I\n\t30 NEXT I\rRUN\n');
+  await page.click('#paste-go');
+  await waitForTyping(page);
+  await waitForScreen(page, 'N 9');
+  assert.match(await screenText(page), /RUN\nN 1\nN 4\nN 9\nREADY/);
+  assert.match(await page.textContent('#paste-status'), /^Typed \d+ characters\.$/);
+  assert.equal(await page.locator('.message').count(), 0);
+});
+
+test('a text file chosen on the page is typed in', async () => {
+  const dir = tempDir();
+  const file = path.join(dir, 'hello.bas');
+  writeFileSync(file, '10 PRINT "FROM A FILE"\nRUN\n');
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  await page.setInputFiles('#paste-file', file);
+  await waitForScreen(page, 'RUN\nFROM A FILE\nREADY');
+});
+
+test('typing shows its progress, and Cancel stops it with the machine free', async () => {
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  let text = '';
+  for (let n = 1; n <= 400; ++n) text += `${n} REM A LONG LISTING TO TYPE IN\n`;
+  await page.fill('#paste-text', text);
+  await page.click('#paste-go');
+  await page.waitForFunction(() => {
+    const p = document.getElementById('paste-progress');
+    return !p.hidden && p.value > 0;
+  });
+  assert.match(await page.textContent('#paste-status'), /^[\d,]+ \/ [\d,]+ characters$/);
+  assert.equal(await page.isEnabled('#paste-cancel'), true);
+  await page.click('#paste-cancel');
+  assert.equal(await page.textContent('#paste-status'), 'Cancelled.');
+  assert.equal(await page.isHidden('#paste-progress'), true);
+  assert.equal(await page.evaluate(() => window.kelvane.typing()), false);
+  await typeLine(page, '');
+  await typeLine(page, 'PRINT 6*7');
+  await waitForScreen(page, ' 42');
+  assert.doesNotMatch(await screenText(page), /400 REM/);
+});
+
+test('characters the machine has no key for are left out with a message', async () => {
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  await page.fill('#paste-text', 'PRINT "CAF\u00C9 \u20AC5"\n');
+  await page.click('#paste-go');
+  await waitForTyping(page);
+  await waitForScreen(page, '\nCAF 5\nREADY');
+  const message = await page.textContent('#messages');
+  assert.match(message, /2 characters of the text left out/);
+  assert.match(message, /“\u00C9” “\u20AC”/);
+});
+
+test('a text too long to type is refused with a message, and nothing is typed', async () => {
+  const dir = tempDir();
+  const file = path.join(dir, 'huge.bas');
+  writeFileSync(file, 'PRINT 1\n'.repeat(150000)); // 1.2 million characters
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  await page.setInputFiles('#paste-file', file);
+  await page.waitForSelector('.message.error');
+  assert.match(await page.textContent('#messages'), /too long to type in/);
+  // The same from the clipboard.
+  await page.evaluate(() => {
+    document.getElementById('messages').replaceChildren();
+    const data = new DataTransfer();
+    data.setData('text/plain', 'PRINT 2\n'.repeat(150000));
+    document.getElementById('screen').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  assert.match(await page.textContent('#messages'), /too long to type in/);
+  assert.equal(await page.evaluate(() => window.kelvane.typing()), false);
+  await typeLine(page, 'PRINT 6*7');
+  await waitForScreen(page, ' 42');
+  assert.doesNotMatch(await screenText(page), /PRINT [12]\n/);
+});
+
+test('the clipboard\'s text is typed when pasted on the screen', async () => {
+  const page = await browser.newPage();
+  await waitForScreen(page, 'READY');
+  await page.locator('#screen').focus();
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', 'PRINT "CLIP"\n');
+    document.getElementById('screen').dispatchEvent(
+      new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await waitForScreen(page, '\nCLIP\nREADY');
+});
