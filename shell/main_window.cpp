@@ -571,12 +571,11 @@ void open_debugger(MainWindow& w) {
     hooks.devices_text = [&w] {
         const Tape& t = w.sys.tape;
         int cell = w.sys.terminal.cursor_cell;
-        std::string text = "cursor line " + std::to_string(cell / 64) + " column " +
-                           std::to_string(cell % 64);
+        std::string text =
+            "cursor line " + std::to_string(cell / 64) + " column " + std::to_string(cell % 64);
         if (t.mounted)
             text += ", tape at byte " + std::to_string(t.position) + " of " +
-                    std::to_string(t.length) + " (counter " + std::to_string(tape_counter(t)) +
-                    ")";
+                    std::to_string(t.length) + " (counter " + std::to_string(tape_counter(t)) + ")";
         else
             text += ", no tape";
         return text;
