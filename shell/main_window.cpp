@@ -368,7 +368,6 @@ void show_clipboard_error(MainWindow& w) {
 void refresh_status_bar(MainWindow& w) {
     if (w.full_screen) return;
     StatusBarTexts texts = system_status_texts(w.sys);
-    texts.parts[3] = state_commands_status(w);
     for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
     desktop_refresh(w); // the last part: the pause or the typing progress
 }
