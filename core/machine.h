@@ -25,6 +25,16 @@ constexpr int ram_bytes = 65536;
 constexpr int io_page_bytes = 32;
 constexpr uint16_t io_page_base = 0x8000;
 
+// The I/O page ($8000-$801F): $8004/$8005 character output, $8006/$8007 keyboard data and
+// status, $8008 cassette status (always reads 3), $8009 cassette data, and $800A the tape
+// check, read only: bit 0 set while no tape is mounted, bit 1 set once a byte written to
+// $8009 was refused (write-protected or full tape, or no tape) since the last read of $800A,
+// which clears it (mem_peek does not). Writes to $800A are only stored. The other bytes
+// are plain latches.
+constexpr uint16_t tape_check_address = 0x800A;
+constexpr uint8_t tape_check_no_tape = 0x01;
+constexpr uint8_t tape_check_refused = 0x02;
+
 constexpr int basic8_rom_bytes = 8192;   // $C000-$DFFF, rom_config 0
 constexpr int monitor_rom_bytes = 2048;  // $F800-$FFFF, rom_config 0
 constexpr int basic14_rom_bytes = 14336; // $C800-$FFFF, rom_config 1
@@ -80,6 +90,10 @@ struct MachineDevices {
     // The byte tape_read_byte would return next, without taking it (for inspection).
     uint8_t (*tape_peek_byte)(void* context) = nullptr;
     void (*tape_write_byte)(void* context, uint8_t value) = nullptr;
+    // The tape check byte at $800A (tape_check_address); with none, $800A is a plain latch.
+    // tape_check_peek gives the same without forgetting a refused byte (for inspection).
+    uint8_t (*tape_check)(void* context) = nullptr;
+    uint8_t (*tape_check_peek)(void* context) = nullptr;
     void (*build_key_map)(void* context) = nullptr;
     void (*terminal_blink)(void* context) = nullptr;
     void (*terminal_reset)(void* context) = nullptr;

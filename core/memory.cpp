@@ -7,6 +7,9 @@ uint8_t io_read(Machine& m, uint16_t address) {
     switch (address) {
     case 0x8008: return 3; // cassette status: always ready
     case 0x8009: return m.devices.tape_read_byte ? m.devices.tape_read_byte(m.devices.context) : 0;
+    case tape_check_address:
+        if (m.devices.tape_check) return m.devices.tape_check(m.devices.context);
+        return m.io_page[address - io_page_base]; // no tape unit: a latch ($FF after reset)
     default: return m.io_page[address - io_page_base];
     }
 }
@@ -18,6 +21,9 @@ uint8_t mem_peek(const Machine& m, uint16_t address) {
     switch (address) {
     case 0x8008: return 3;
     case 0x8009: return m.devices.tape_peek_byte ? m.devices.tape_peek_byte(m.devices.context) : 0;
+    case tape_check_address:
+        if (m.devices.tape_check_peek) return m.devices.tape_check_peek(m.devices.context);
+        return m.io_page[address - io_page_base];
     default: return m.io_page[address - io_page_base];
     }
 }

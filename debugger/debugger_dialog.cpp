@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cctype>
@@ -157,6 +159,7 @@ void build(DebuggerDialog& d) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
+    content->setObjectName("content");
     scroll->setWidget(content);
     outer->addWidget(scroll);
     auto* top = new QVBoxLayout(content);
@@ -346,6 +349,14 @@ DebuggerDialog::DebuggerDialog(QWidget* parent, DebuggerState& st, Machine& m, S
         deleteLater();
     });
     build(*this);
+    // As large as the content wants, within the screen: a small screen scrolls.
+    if (auto* content = findChild<QWidget*>("content")) {
+        QSize want =
+            content->sizeHint() + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8, 8);
+        if (QScreen* screen = this->screen())
+            want = want.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        resize(want);
+    }
     connect_commands(*this);
     set_texts(*this);
     workbench_open(workbench, machine, mapped_builtin_images(machine));

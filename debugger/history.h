@@ -40,7 +40,7 @@ struct HistoryPoint {
 
 struct History {
     HistoryHooks hooks;
-    int interval = 20000;             // instructions between kept states
+    int interval = 50000;             // instructions between kept states
     uint64_t reach_cycles = 12000000; // how far back states are kept
     std::deque<HistoryCheckpoint> checkpoints;
     uint64_t index = 0; // instructions run since the history began

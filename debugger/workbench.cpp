@@ -186,13 +186,16 @@ int32_t last_writer(const Workbench& w, uint16_t address) {
     return w.log->writer_pc[address];
 }
 
-std::string written_by_text(const Workbench& w, uint16_t address) {
+std::string written_by_text(const Workbench& w, uint16_t address, int language) {
+    bool fr = language == 0;
     int32_t pc = last_writer(w, address);
-    if (pc < 0) return "not written since the debugger opened";
-    std::string text = "written by " + hex4(static_cast<unsigned>(pc));
+    if (pc < 0)
+        return fr ? "non écrit depuis l'ouverture de la mise au point"
+                  : "not written since the debugger opened";
+    std::string text = (fr ? "écrit par " : "written by ") + hex4(static_cast<unsigned>(pc));
     std::string name = w.symbols.describe(static_cast<uint16_t>(pc));
     if (!name.empty()) text += " " + name;
-    text += " at cycle " + std::to_string(w.log->writer_cycle[address]);
+    text += (fr ? " au cycle " : " at cycle ") + std::to_string(w.log->writer_cycle[address]);
     return text;
 }
 
@@ -200,7 +203,7 @@ void stopwatch_reset(Workbench& w, const Machine& m) {
     w.stopwatch_start = m.cycle_count;
 }
 
-std::string stopwatch_text(const Workbench& w, const Machine& m, int clock_khz) {
+std::string stopwatch_text(const Workbench& w, const Machine& m, int clock_khz, int language) {
     uint64_t cycles = m.cycle_count >= w.stopwatch_start ? m.cycle_count - w.stopwatch_start : 0;
     std::string digits = std::to_string(cycles), grouped;
     for (size_t i = 0; i < digits.size(); ++i) {
@@ -210,7 +213,15 @@ std::string stopwatch_text(const Workbench& w, const Machine& m, int clock_khz) 
     char buf[64];
     double ms = clock_khz > 0 ? static_cast<double>(cycles) / clock_khz : 0.0;
     std::snprintf(buf, sizeof buf, " cycles  %.3f ms", ms);
-    return grouped + buf;
+    std::string text = grouped + buf;
+    if (language == 0) // 12 345 cycles  12,345 ms
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == ',')
+                text[i] = ' ';
+            else if (text[i] == '.')
+                text[i] = ',';
+        }
+    return text;
 }
 
 bool trace_start(Workbench& w, const std::string& path, int64_t count, std::string& error) {
@@ -330,20 +341,24 @@ MappedImages mapped_builtin_images(const Machine& m) {
     return images;
 }
 
-std::string io_page_text(const Machine& m) {
+std::string io_page_text(const Machine& m, int language) {
+    bool fr = language == 0;
     const uint8_t* io = m.io_page;
     char buf[96];
     uint8_t key = io[6];
     if (io[7] & 0x80) {
         if (key >= 0x20 && key < 0x7F)
-            std::snprintf(buf, sizeof buf, "key $%02X '%c' waiting", key, key);
+            std::snprintf(buf, sizeof buf,
+                          fr ? "touche $%02X '%c' en attente" : "key $%02X '%c' waiting", key, key);
         else
-            std::snprintf(buf, sizeof buf, "key $%02X waiting", key);
+            std::snprintf(buf, sizeof buf, fr ? "touche $%02X en attente" : "key $%02X waiting",
+                          key);
     } else {
-        std::snprintf(buf, sizeof buf, "no key waiting");
+        std::snprintf(buf, sizeof buf, fr ? "aucune touche en attente" : "no key waiting");
     }
     std::string text = buf;
-    std::snprintf(buf, sizeof buf, ", last screen code $%02X", io[4]);
+    std::snprintf(buf, sizeof buf, fr ? ", dernier code écran $%02X" : ", last screen code $%02X",
+                  io[4]);
     return text + buf;
 }
 
@@ -421,9 +436,10 @@ bool debugger_run_back(DebuggerState& d, Workbench& w, Machine& m) {
     });
 }
 
-std::string history_text(const Workbench& w, const Machine& m) {
+std::string history_text(const Workbench& w, const Machine& m, int language) {
     if (!w.history.active || !w.history.hooks.save) return "";
-    return "back " + grouped(history_reach_instructions(w.history)) + " instructions, " +
+    return (language == 0 ? "retour possible sur " : "back ") +
+           grouped(history_reach_instructions(w.history)) + " instructions, " +
            grouped(history_reach_cycles(w.history, m)) + " cycles (" +
-           grouped(history_bytes(w.history) / 1024) + " KB)";
+           grouped(history_bytes(w.history) / 1024) + (language == 0 ? " Ko)" : " KB)");
 }

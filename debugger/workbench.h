@@ -94,13 +94,14 @@ std::vector<std::string> with_label_lines(const SymbolTable& symbols,
                                           const std::vector<std::string>& lines);
 
 // "written by $C9E2 PUTCHR+3 at cycle 123456", or "not written since the debugger opened".
-std::string written_by_text(const Workbench& w, uint16_t address);
+// `language` 0 French, 1 English, as in the settings (also for the texts below).
+std::string written_by_text(const Workbench& w, uint16_t address, int language = 1);
 // The PC of the last writer of `address`, or -1.
 int32_t last_writer(const Workbench& w, uint16_t address);
 
 // Cycles since the stopwatch's reset and what they take at `clock_khz`:
 // "12,345 cycles  12.345 ms".
-std::string stopwatch_text(const Workbench& w, const Machine& m, int clock_khz);
+std::string stopwatch_text(const Workbench& w, const Machine& m, int clock_khz, int language = 1);
 void stopwatch_reset(Workbench& w, const Machine& m);
 
 // Opens `path` for a trace of the next `count` instructions (count <= 0: until the next stop).
@@ -130,7 +131,7 @@ bool debugger_step_back(DebuggerState& d, Workbench& w, Machine& m);
 bool debugger_step_back_over(DebuggerState& d, Workbench& w, Machine& m);
 bool debugger_run_back(DebuggerState& d, Workbench& w, Machine& m);
 // "back 1,234,567 instructions, 4,567,890 cycles (2,345 KB)"
-std::string history_text(const Workbench& w, const Machine& m);
+std::string history_text(const Workbench& w, const Machine& m, int language = 1);
 
 // Step out and run to a line: the free run of the run control, ended by the workbench.
 void debugger_step_out(DebuggerState& d, Workbench& w, const Machine& m);
@@ -145,4 +146,4 @@ MappedImages mapped_builtin_images(const Machine& m);
 
 // The I/O page decoded, read without side effects: the keyboard latch ("key $41 'A' waiting"
 // or "no key waiting") and the last code sent to the screen.
-std::string io_page_text(const Machine& m);
+std::string io_page_text(const Machine& m, int language = 1);

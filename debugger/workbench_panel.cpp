@@ -370,16 +370,19 @@ QGroupBox* build_workbench_panel(DebuggerDialog& d) {
 void show_workbench_panel(DebuggerDialog& d) {
     fill_breakpoints(d);
     auto address = parse_address_text(d.state.dump_address_box, &d.workbench.symbols);
-    std::string writer = address ? written_by_text(d.workbench, *address) : std::string();
+    std::string writer =
+        address ? written_by_text(d.workbench, *address, d.settings.language) : std::string();
     char head[16];
     std::snprintf(head, sizeof head, "$%04X ", address ? *address : 0);
     find<QLabel>(d, "written-by")->setText(QString::fromStdString(address ? head + writer : ""));
     find<QLabel>(d, "stopwatch")
-        ->setText(qtext(d, Text::stopwatch) + QString::fromStdString(stopwatch_text(
-                                                  d.workbench, d.machine, d.settings.cpu_khz)));
+        ->setText(qtext(d, Text::stopwatch) +
+                  QString::fromStdString(stopwatch_text(d.workbench, d.machine, d.settings.cpu_khz,
+                                                        d.settings.language)));
     find<QLabel>(d, "history")
-        ->setText(QString::fromStdString(history_text(d.workbench, d.machine)));
-    std::string io = io_page_text(d.machine);
+        ->setText(
+            QString::fromStdString(history_text(d.workbench, d.machine, d.settings.language)));
+    std::string io = io_page_text(d.machine, d.settings.language);
     if (d.hooks.devices_text) io += "   " + d.hooks.devices_text();
     find<QLabel>(d, "io-decoded")->setText(QString::fromStdString(io));
 }

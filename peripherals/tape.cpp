@@ -162,8 +162,12 @@ uint8_t tape_peek_byte(const Tape& t) {
 }
 
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
-    if (!t.mounted) return;
+    if (!t.mounted) {
+        t.refused = true;
+        return;
+    }
     if (s.tape_write_protect != 0) {
+        t.refused = true;
         warn(t, Message::tape_protected);
         return;
     }
@@ -171,7 +175,10 @@ void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
         size_t capacity = t.capacity ? t.capacity : tape_spare_bytes;
         while (capacity <= t.position) capacity *= 2;
         std::unique_ptr<uint8_t[]> grown = zeroed_buffer(capacity);
-        if (!grown) return; // out of memory: the byte is lost, the tape is kept
+        if (!grown) { // out of memory: the byte is lost, the tape is kept
+            t.refused = true;
+            return;
+        }
         std::memcpy(grown.get(), t.data.get(), t.length);
         t.data = std::move(grown);
         t.capacity = capacity;
@@ -180,6 +187,18 @@ void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
     if (t.position > t.length) t.length = t.position;
     t.modified = true;
     if (t.position % tape_block_size == 0) refresh_counter_and_status(t);
+}
+
+uint8_t tape_check_peek(const Tape& t) {
+    uint8_t check = t.mounted ? 0 : tape_check_no_tape;
+    if (t.refused) check |= tape_check_refused;
+    return check;
+}
+
+uint8_t tape_check(Tape& t) {
+    uint8_t check = tape_check_peek(t);
+    t.refused = false;
+    return check;
 }
 
 void tape_set_position(Tape& t, int64_t n) {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "core/host.h"
+#include "core/machine.h"
 #include "settings/settings.h"
 
 #include <cstddef>
@@ -48,6 +49,7 @@ struct Tape {
     size_t position = 0; // 0..length, or length + 1 once a read has hit the end
     bool mounted = false;
     bool modified = false;
+    bool refused = false;       // a byte written was refused since tape_check last looked
     std::string folder;         // ends with "/" (or is empty: the current directory)
     std::string name;           // file name without folder; empty: no tape loaded
     std::string program_folder; // where `folder` points after a failed mount
@@ -77,6 +79,11 @@ struct TapeReport {
 // at the position unless the settings protect the tape.
 uint8_t tape_read_byte(Tape& t);
 void tape_write_byte(Tape& t, const Settings& s, uint8_t value);
+// The tape check byte of the port ($800A): tape_check_no_tape while no tape is mounted,
+// tape_check_refused once a write was refused (no tape, protected, or no room) since the last
+// call, which forgets it. tape_check_peek: the same, forgetting nothing.
+uint8_t tape_check(Tape& t);
+uint8_t tape_check_peek(const Tape& t);
 // The byte tape_read_byte would return next, leaving the tape where it is and warning nobody.
 uint8_t tape_peek_byte(const Tape& t);
 

@@ -6,6 +6,7 @@
 ;   console.asm     screen output on the cursor shadow at $00FC
 ;   keyboard.asm    the key routine and the line editor
 ;   program.asm     tokenizer, program store, LIST
+;   quick.asm       quick ways: number constants, NEXT with a step of 1
 ;   eval.asm        expression evaluator and variables
 ;   strings.asm     string space, garbage collection, string functions
 ;   statements.asm  the run loop, statements, errors
@@ -24,6 +25,12 @@
 ;   $0300-$04FF               control stack (FOR and GOSUB frames), grows down from $0500
 ;   $0500                     a zero byte, then the program from $0501, simple variables,
 ;                             arrays, free space, and strings downwards from the top of RAM.
+;
+; I/O the firmware uses: $8004/$8005 the screen, $8006/$8007 the keys, $8009 the tape's data
+; ($8008 always reads 3) and $800A the tape check, read only: bit 0 set while no tape is mounted,
+; bit 1 set once a byte written to $8009 was refused (protected or full tape) since $800A was
+; last read. CSAVE reads it before and after recording and ends with ?NO TAPE ERROR or
+; ?TAPE PROTECTED ERROR when the tape did not take the program.
 ;
 ; What the machine does besides BASIC: a cold start (RAM not marked by `warm`) probes the RAM
 ; a page at a time and shows the banner and the free bytes; the reset button, NMI and Esc in
@@ -63,6 +70,7 @@ irq_h   ldx tick
         rti
 
         include program.asm
+        include quick.asm
         if * > $D52B
         fail "code runs into the reset handler at $D52B"
         endc
@@ -96,6 +104,9 @@ nmi_h   sei
         include statements.asm
         include tape.asm
         include float.asm
+        if qk_w-fpi_w
+        fail "quick.asm names the floating-point work bytes wrongly"
+        endc
         if * > $FFF0
         fail "code runs into the vectors"
         endc

@@ -114,17 +114,13 @@ outctl  ldx cursor
 
         endc
 
-; crlf: new line. Keeps A, B, X.
-crlf    psha
-        ldaa #$0D
-        jsr outch
-        pula
-        rts
-
-; outspc: one space. Keeps A, B, X.
+; outspc: one space. crlf: new line. Keep A, B, X.
 outspc  psha
         ldaa #' '
-        jsr outch
+        bra crlf2
+crlf    psha
+        ldaa #$0D
+crlf2   jsr outch
         pula
         rts
 
@@ -147,7 +143,11 @@ outstr  ldaa 0,x
         inx
         tsta
         beq .r
+        if BASIC8               ; (near enough for a branch there)
+        bsr outch
+        else
         jsr outch
+        endc
         bra outstr
 .r      rts
 

@@ -20,15 +20,15 @@ chrget  ldx txtptr
         stx txtptr
 chrgot  ldx txtptr
 .l      ldaa 0,x
-        cmpa #' '
-        beq .sp
-        cmpa #':'
+        cmpa #':'           ; letters and keywords first, the most frequent
         bcs .lo
         beq .r
         cmpa #tok_else
         clc
 .r      rts
-.lo     cmpa #'0'
+.lo     cmpa #' '
+        beq .sp
+        cmpa #'0'
         bcs .nd
         tsta
         sec
@@ -284,6 +284,14 @@ term    clr valtyp
         beq .neg
         cmpa #'+'
         beq .plus
+        if BASIC8               ; (near enough for branches there)
+        cmpa #'('
+        beq .par
+        cmpa #tok_not
+        beq .not
+        cmpa #tok_fn
+        beq .fn
+        else
         cmpa #'('
         bne *+5
         jmp .par
@@ -292,6 +300,7 @@ term    clr valtyp
         cmpa #tok_fn
         bne *+5
         jmp .fn
+        endc
         cmpa #tok_firstfn
         bcs .nf
         cmpa #tok_lastfn
@@ -309,32 +318,14 @@ term    clr valtyp
         endc
         if BASIC8
 .num    ldx txtptr
-        else
-.num    ldx txtptr          ; a lone digit is the most frequent constant: no parsing
-        ldab 0,x
-        subb #'0'
-        cmpb #10
-        bcc .slow
-        ldaa 1,x
-        cmpa #'.'
-        beq .slow
-        cmpa #'E'
-        beq .slow
-        cmpa #' '
-        beq .slow
-        suba #'0'
-        cmpa #10
-        bcs .slow
-        inx
-        stx txtptr
-        tba
-        jmp fp_from_a
-        endc
-.slow   jsr fp_from_string
+        jsr fp_from_string
         bcc .got
         bsr skipdot         ; no digit: a lone point is 0 too
 .got    stx txtptr
         rts
+        else
+.num    jmp numlit
+        endc
 .str    jmp strlit
 .plus   jsr chrget
         jmp term
@@ -367,6 +358,7 @@ term    clr valtyp
         ldx 0,x
         pshx
         jmp chrget          ; the function starts at the character after its token
+
 
 ; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
 ; ILLEGAL QUANTITY. Clobbers A, B, X.
@@ -447,7 +439,38 @@ getbyte jsr frmnum
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
         code
+        if BASIC8
 ptrget  bsr ptrname
+        else
+ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: straight on
+        ldaa 0,x
+        cmpa #'A'
+        bcs .gen
+        cmpa #'Z'
+        bhi .gen
+        ldab 1,x            ; what follows may not carry the name on, nor make it a string
+        cmpb #'('           ; or an array
+        beq .gen
+        cmpb #'$'
+        beq .gen
+        cmpb #' '
+        beq .gen
+        cmpb #'0'
+        bcs .one
+        cmpb #'9'
+        bls .gen
+        cmpb #'A'
+        bcs .one
+        cmpb #'Z'
+        bls .gen
+.one    staa varnam
+        clr varnam+1
+        clr valtyp
+        inx
+        stx txtptr
+        bra simvar
+.gen    bsr ptrname
+        endc
         cmpa #'('
         bne simvar
         jmp array
@@ -502,7 +525,12 @@ ptrname clr valtyp
         stab varnam+1
         com valtyp
         jmp chrget
-.r      jmp chrgot
+.r      cmpa #':'           ; flags as chrgot gives them: no space or digit can be here
+        beq .rz
+        cmpa #tok_else
+        beq .rz
+        tsta
+.rz     rts
 .sn     jmp synerr
 ; the next character past spaces: A, X on it, carry clear for a letter or a digit
 .next   inx

@@ -745,6 +745,23 @@ fp_div  ldaa    fp_fac
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
+        ldd     fp_fac+1        ; by a power of two (K/2): ARG's mantissa, exact
+        cmpa    #$80
+        bne     .gen
+        tstb
+        bne     .gen
+        ldd     fp_fac+3
+        bne     .gen
+        ldd     fp_arg+1
+        std     fp_fac+1
+        ldd     fp_arg+3
+        std     fp_fac+3
+        clr     fp_fac_ext
+        ldd     fpi_e
+        addd    #1
+        std     fpi_e
+        jmp     fpi_finish
+.gen    = *
         ; remainder fpi_w .. fpi_w+4 = ARG's mantissa, halved when not below the divisor
         ldd     fp_arg+1
         std     fpi_w
@@ -1118,7 +1135,21 @@ fp_to_int16 ldaa    fp_fac
         rts
 .one    ldab    #$90
         subb    fp_fac
-        stab    fpi_cnt         ; places to shift the top two mantissa bytes
+        cmpb    #8              ; a positive number below 256 (subscripts, counts): one byte
+        bcs     .two
+        tst     fp_fac_sign
+        bmi     .two
+        subb    #8
+        ldaa    fp_fac+1
+        tstb
+        beq     .b0
+.bs     lsra
+        decb
+        bne     .bs
+.b0     tab
+        clra
+        rts
+.two    stab    fpi_cnt         ; places to shift the top two mantissa bytes
         ldx     #0              ; counts the one bits shifted out
         ldd     fp_fac+1
         tst     fpi_cnt
@@ -1173,6 +1204,7 @@ fp_from_int16 tsta
         bsr     fp_from_uint16
         com     fp_fac_sign
         rts
+        if BASIC8
 fp_from_uint16 std     fp_fac+1
         clra
         clrb
@@ -1181,6 +1213,32 @@ fp_from_uint16 std     fp_fac+1
         ldab    #$90
         std     fpi_e
         jmp     fpi_finish
+        else                    ; (faster: normalised in D, exact, nothing to round)
+fp_from_uint16 std     fp_fac+1
+        ldd     #0
+        std     fp_fac+3
+        std     fp_fac+5        ; extension and sign
+        ldd     fp_fac+1
+        beq     .z
+        ldx     #$90
+        tsta
+        bne     .b
+        tba
+        clrb
+        ldx     #$88
+.b      tsta
+        bmi     .d
+.s      dex
+        asld
+        bpl     .s
+.d      std     fp_fac+1
+        stx     fpi_e
+        ldab    fpi_e+1
+        stab    fp_fac
+        rts
+.z      staa    fp_fac
+        rts
+        endc
 
 ; --- Powers of ten ----------------------------------------------------------------------------
 
@@ -1940,7 +1998,7 @@ fp_pow  ldaa    fp_fac
         cmpa    #$A0
         endc
         bls     .chk
-.genj   jmp     .gen
+.genj   bra     .gen
 .chk    jsr     fp_int
         ldx     #fpi_t2
         jsr     fpi_cmpx

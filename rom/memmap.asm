@@ -106,6 +106,8 @@ io_key   = $8006 ; key code
 io_kstat = $8007 ; bit 7: a key is waiting
 io_tstat = $8008 ; tape status
 io_tape  = $8009 ; tape data
+io_tapest = $800A ; tape check (read only): bit 0 no tape mounted, bit 1 a byte written was
+                 ; refused (protected or full tape) since the last read, which clears it
 
 ; --- Control stack frames ----------------------------------------------------------------------
 frm_for   = 1   ; type, var(2), step(5), limit(5), line(2), text(2)
@@ -136,5 +138,7 @@ err_tc  = 18    ; TAPE CHECK ERROR
 err_te  = 19    ; END OF TAPE
 err_nl  = 20    ; NAME TOO LONG (tape names have at most 5 characters)
 err_na  = 21    ; a keyword the 8 KB BASIC leaves out
+err_nt  = 22    ; NO TAPE (CSAVE without a tape mounted)
+err_tp  = 23    ; TAPE PROTECTED (the tape refused what CSAVE recorded)
 
         include tokens.asm

@@ -399,7 +399,7 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         inx
         bra .dig
 .big    jmp synerr
-.done   cmpb #' '-'0'
+.done   cmpb #$F0           ; a space (' ' - '0')
         bne .end
         inx
         bra .dig
@@ -408,10 +408,11 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         rts
 
 ; findline: find the first line whose number is >= D. Returns X = that line (or the end
-; marker) and Z set when its number is exactly D. Clobbers A, B, t4.
+; marker) and Z set when its number is exactly D. findfrom: the same from the line at X on.
+; Clobber A, B, t4.
         code
-findline std t4
-        ldx txttab
+findline ldx txttab
+findfrom std t4
 .l      ldd 0,x
         beq .end
         ldd 2,x
@@ -422,16 +423,33 @@ findline std t4
 .end    ldab #1             ; Z clear: not found
 .r      rts
 
-; relink: rebuild the link of every line from X on (X = a line start). Clobbers A, B, X, t0.
+; relink: rebuild the link of every line from X on (X = a line start) up to the end marker at
+; vartab - 2; rechk: the same up to an end marker at t2. On the way they check that the lines
+; form a program: each line ends with its zero before the end marker, the line numbers ascend
+; and the end marker is 0 (what the old links said does not count). C set when they do not (the links
+; are then partly rebuilt). Clobbers A, B, X, t0, t1 (and t2 for relink).
         code
-relink  ldd 0,x
-        beq .r
+relink  ldd vartab
+        subd #2
+        std t2
+rechk   ldd #0
+        std t1              ; the smallest number the next line may have
+.l      cpx t2
+        beq .end
+        ldd 2,x
+        subd t1
+        bcs .bad
+        addd t1
+        addd #1
+        std t1
         stx t0
         inx
         inx
         inx
         inx
-.s      ldaa 0,x
+.s      cpx t2              ; the text must end before the end marker
+        bcc .bad
+        ldaa 0,x
         inx
         tsta
         bne .s
@@ -440,9 +458,11 @@ relink  ldd 0,x
         pulb
         ldx t0
         std 0,x
-        ldx t0
         ldx 0,x
-        bra relink
+        bra .l
+.end    ldd 0,x             ; (C is clear: cpx found them equal)
+        beq .r
+.bad    sec
 .r      rts
 
 ; moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
@@ -596,7 +616,7 @@ insline stx u0              ; text
         ldd vartab
         subd mvsrc
         std mvcnt
-        jsr movedn
+        bsr movedn
         ldd vartab
         subd u3
         std vartab

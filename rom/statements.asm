@@ -288,26 +288,27 @@ skipst  ldx txtptr
         rts
 
 ; --- Errors and breaks ------------------------------------------------------------------------
+; (each $8C, the opcode of cpx immediate, passes over the next entry's ldab)
 fp_err_ov = *
 ovferr  ldab #err_ov
-        bra error
+        db $8C
 fp_err_div0 = *
 dzerr   ldab #err_dz
-        bra error
+        db $8C
 fp_err_fc = *
 fcerr   ldab #err_fc
-        bra error
+        db $8C
 synerr  ldab #err_sn
-        bra error
+        db $8C
 tmerr   ldab #err_tm
-        bra error
+        db $8C
 omerr   ldab #err_om
-        bra error
+        db $8C
 iderr   ldab #err_id
-        bra error
+        db $8C
         if BASIC8
 naerr   ldab #err_na
-        bra error
+        db $8C
         endc
 ulerr   ldab #err_ul
 
@@ -365,6 +366,7 @@ inline  ldd curlin
         if BASIC8
 errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTENL"
         asc "NA"                    ; not in the 8 KB BASIC
+        asc "NTTP"
         else
 errtab  asc "NEXT WITHOUT FOR"
         db 0
@@ -407,6 +409,11 @@ errtab  asc "NEXT WITHOUT FOR"
         asc "END OF TAPE"
         db 0
         asc "NAME TOO LONG"
+        db 0
+        db 0                        ; (NA: every keyword is there)
+        asc "NO TAPE"
+        db 0
+        asc "TAPE PROTECTED"
         db 0
         endc
 
@@ -553,8 +560,21 @@ st_goto    jsr linget
 ; golin: txtptr to just before line lineno (so the run loop enters it). UNDEFINED LINE else.
         code
 golin   ldd lineno
+        if BASIC8 == 0
+        subd curlin         ; a later line than this one: searched from the next one on
+        bls .all            ; (an earlier one, or in direct mode: from the first)
+        ldx txtptr
+.z      ldaa 0,x
+        inx
+        tsta
+        bne .z
+        ldd lineno
+        jsr findfrom
+        bra .chk
+.all    ldd lineno
+        endc
         jsr findline
-        bne .ul
+.chk    bne .ul
         dex
         stx txtptr
         rts
@@ -840,6 +860,15 @@ st_next    beq .any
         jmp error
 .got    stx ctlsp           ; loops inside it are dropped
         stx forptr
+        if BASIC8 == 0
+        jsr nextq           ; the quick way, when it applies
+        ldx forptr
+        tsta
+        beq .next0
+        bmi .done
+        bra .loop
+.next0  = *
+        endc
         ldx 1,x
         stx varptr
         jsr fp_load_fac
@@ -985,8 +1014,12 @@ st_print   beq .nl
         cmpa #tok_tab
         beq .tab
         cmpa #tok_spc
+        if BASIC8               ; (near enough for a branch there)
+        beq .spc
+        else
         bne *+5
         jmp .spc
+        endc
         jsr frmevl
         tst valtyp
         bne .str

@@ -407,5 +407,5 @@ strasg  stx u0
         jsr istemp
         bcs .r
         clr 0,x             ; a temporary left behind must not claim the block any more
-        jmp frtmp2
+        bra frtmp2
 .r      rts

@@ -39,13 +39,13 @@ tpgetnm clr tpname
 .long   ldab #err_nl        ; a name the tape cannot hold whole is refused, not cut
         jmp error
 
-; tpout: record the byte in A and add it to tpsum. Keeps A, B, X.
+; tpout: record the byte in A and add it to tpsum. tpadd: only add it. Keep A, B, X.
         if BASIC8
 tpout   jsr mon_tapeout
         else
 tpout   staa io_tape
         endc
-        psha
+tpadd   psha
         pshb
         tab
         clra
@@ -55,9 +55,11 @@ tpout   staa io_tape
         pula
         rts
 
-; CSAVE ["name"]: record the program.
+; CSAVE ["name"]: record the program, then ask the tape whether it took it all (io_tapest,
+; read once before to forget what an earlier write left there): ?NO TAPE, ?TAPE PROTECTED.
         code
 st_csave bsr tpgetnm
+        tst io_tapest
         if BASIC8
         ldd vartab          ; the monitor writes the header; its type byte is the
         subd txttab         ; length's high byte
@@ -107,12 +109,21 @@ st_csave bsr tpgetnm
         if BASIC8
         bsr tpout
         tba
-        bra tpout
+        bsr tpout
         else
         staa io_tape
         stab io_tape
-        rts
         endc
+; tpchk: an error when the tape did not take what was recorded. Clobbers A, B.
+tpchk   ldaa io_tapest
+        ldab #err_nt
+        lsra
+        bcs .e
+        incb
+        lsra
+        bcs .e
+        rts
+.e      jmp error
 
 ; tpin: the next byte from tape in A, added to tpsum; Esc breaks. Keeps B, X.
         code
@@ -124,15 +135,7 @@ tpin    jsr escchk
         bne .brk
         ldaa io_tape
         endc
-        psha
-        pshb
-        tab
-        clra
-        addd tpsum
-        std tpsum
-        pulb
-        pula
-        rts
+        bra tpadd
         if BASIC8 == 0
 .brk    ldx #0
         stx oldtxt
@@ -144,7 +147,7 @@ tpin    jsr escchk
         endc
 
 ; CLOAD ["name"]: find the named recording (or the next one), say what is found and skipped,
-; load and check it. Recordings that are no BASIC program (a memory dump from the monitor)
+; load and check it: its check sum, then its lines (see rechk). Recordings that are no BASIC program (a memory dump from the monitor)
 ; are passed over with "SKIPPING name (NOT BASIC)". Messages: ?TAPE CHECK ERROR, ?END OF TAPE
 ; (no recording follows). The recording is loaded into free memory when it fits and only then
 ; moved into place, so a bad check or an Esc keeps the program that was there (and, when there
@@ -310,15 +313,11 @@ st_cload jsr tpgetnm
         bsr tpin2
         subd t2
         bne .bad
-        ldx t1              ; the program must end with its end marker
-        dex
-        dex
-        ldd 0,x
-        bne .bad
         ldd t1
         std vartab
         ldx txttab
-        jsr relink
+        jsr relink          ; which checks that the lines form a program
+        bcs .bad
         jmp clearv
 .bad    jsr newprg
         ldab #err_tc
@@ -384,11 +383,12 @@ st_cload jsr tpgetnm
         bsr tpin2
         subd t2
         bne .bad
-        ldx t1              ; the program must end with its end marker
-        dex
-        dex
-        ldd 0,x
-        bne .bad
+        ldd t1              ; the lines must form a program, up to the end marker
+        subd #2
+        std t2
+        ldx tpstart
+        jsr rechk
+        bcs .bad
         clr tpdir
         ldx tpstart         ; into place
         stx mvsrc

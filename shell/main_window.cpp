@@ -569,14 +569,17 @@ void open_debugger(MainWindow& w) {
     };
     hooks.devices_text = [&w] {
         const Tape& t = w.sys.tape;
+        bool fr = w.sys.settings.language == 0;
         int cell = w.sys.terminal.cursor_cell;
-        std::string text =
-            "cursor line " + std::to_string(cell / 64) + " column " + std::to_string(cell % 64);
+        std::string text = (fr ? "curseur ligne " : "cursor line ") + std::to_string(cell / 64) +
+                           (fr ? " colonne " : " column ") + std::to_string(cell % 64);
         if (t.mounted)
-            text += ", tape at byte " + std::to_string(t.position) + " of " +
-                    std::to_string(t.length) + " (counter " + std::to_string(tape_counter(t)) + ")";
+            text += (fr ? ", cassette à l'octet " : ", tape at byte ") +
+                    std::to_string(t.position) + (fr ? " sur " : " of ") +
+                    std::to_string(t.length) + (fr ? " (compteur " : " (counter ") +
+                    std::to_string(tape_counter(t)) + ")";
         else
-            text += ", no tape";
+            text += fr ? ", pas de cassette" : ", no tape";
         return text;
     };
     auto* d =

@@ -19,23 +19,12 @@
 #pragma once
 
 #include "core/machine.h"
-#include "data/messages/message_names.h"
+#include "data/messages/message_table.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-struct MessageEntry {
-    std::string_view french;
-    std::string_view english;
-};
-
-struct MessageTable {
-    MessageEntry entries[message_count];
-};
-
-extern const MessageTable builtin_message_table;
 
 // The entry's text in `language` (1 English, any other French); "" outside the table.
 std::string_view message(const MessageTable& table, int language, int index);

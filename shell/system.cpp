@@ -29,6 +29,12 @@ void write_tape(void* c, uint8_t value) {
     System& s = sys(c);
     tape_write_byte(s.tape, s.settings, value);
 }
+uint8_t check_tape(void* c) {
+    return tape_check(sys(c).tape);
+}
+uint8_t peek_tape_check(void* c) {
+    return tape_check_peek(sys(c).tape);
+}
 void rebuild_key_map(void* c) {
     build_key_map(sys(c).key_map);
 }
@@ -76,6 +82,8 @@ void system_init(System& s) {
     d.tape_read_byte = read_tape;
     d.tape_peek_byte = peek_tape;
     d.tape_write_byte = write_tape;
+    d.tape_check = check_tape;
+    d.tape_check_peek = peek_tape_check;
     d.build_key_map = rebuild_key_map;
     d.terminal_blink = blink;
     d.terminal_reset = reset_terminal;

@@ -65,7 +65,7 @@ struct WebFrontEnd {
     std::unique_ptr<System> system;
     ExtraSettings extra; // the options beyond kelvane.ini: the keyboard mode
     int changed = 0;
-    std::deque<int> warnings;
+    std::deque<Message> warnings;
     std::deque<PendingKey> keys;
     int key_waited_ticks = 0;
     std::string out;
@@ -88,10 +88,10 @@ void on_pause(void* c, bool) {
     front(c).changed |= changed_pause;
 }
 // A refused write posts its warning for every byte: one waiting warning of a kind is enough.
-void on_warning(void* c, int message) {
+void on_warning(void* c, Message message) {
     WebFrontEnd& w = front(c);
     w.changed |= changed_warning;
-    for (int waiting : w.warnings)
+    for (Message waiting : w.warnings)
         if (waiting == message) return;
     if (w.warnings.size() < warnings_kept) w.warnings.push_back(message);
 }
@@ -424,11 +424,11 @@ EMSCRIPTEN_KEEPALIVE void kw_tape_protect(int on) {
 // The next warning the machine posted, as its box text ("" when none is waiting).
 EMSCRIPTEN_KEEPALIVE const char* kw_next_warning() {
     if (web.warnings.empty()) return give({});
-    int message = web.warnings.front();
+    Message message = web.warnings.front();
     web.warnings.pop_front();
     const System& s = sys();
     std::optional<IllegalOpcode> opcode;
-    if (message == message_illegal_opcode) opcode = s.machine.last_illegal_opcode;
+    if (message == Message::illegal_opcode) opcode = s.machine.last_illegal_opcode;
     return give(warning_box(s.settings.language, message, opcode).text);
 }
 

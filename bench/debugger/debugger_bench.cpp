@@ -1,9 +1,13 @@
 // How long the debugger's list fills take: a full dump group refresh (4096 disassembly lines
 // and 256 dump lines) and the PC list, over memory filled with varied instructions.
+#include "core/cpu.h"
 #include "debugger/debugger.h"
+#include "debugger/workbench.h"
+#include "rom/firmware.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -38,5 +42,56 @@ void pc_list_fill(benchmark::State& state) {
     }
 }
 BENCHMARK(pc_list_fill)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// Going backwards on the built-in 14 KB BASIC, booted and running in the debugger's free run
+// for about twelve million cycles, with whole-machine copies as the kept states: how far back
+// it reaches, what the states take, and what one step back costs (a restore and a run forward
+// of up to one interval of instructions).
+void going_back(benchmark::State& state, bool whole_history) {
+    auto m = std::make_unique<Machine>();
+    m->roms.basic14 = builtin_basic14;
+    hard_reset(*m, 1, 1);
+    Settings s;
+    DebuggerState d;
+    Workbench w;
+    workbench_open(w, *m, mapped_builtin_images(*m));
+    w.history.hooks.save = [&m] {
+        std::vector<uint8_t> bytes(sizeof(Machine));
+        std::memcpy(bytes.data(), m.get(), sizeof(Machine));
+        return bytes;
+    };
+    w.history.hooks.restore = [&m](const std::vector<uint8_t>& bytes) {
+        std::memcpy(static_cast<void*>(m.get()), bytes.data(), sizeof(Machine));
+        return true;
+    };
+    history_restart(w.history, *m);
+    d.workbench = &w;
+    d.run_mode = RunMode::go;
+    d.break_box = "0000";
+    debugger_exec(d, *m, s);
+    while (m->cycle_count < 12'000'000) debugger_tick(d, *m, s);
+    state.counters["reach_cycles"] = static_cast<double>(history_reach_cycles(w.history, *m));
+    state.counters["reach_instructions"] =
+        static_cast<double>(history_reach_instructions(w.history));
+    state.counters["kept_KB"] = static_cast<double>(history_bytes(w.history) / 1024);
+    for (auto _ : state) {
+        // Run back with no breakpoint set goes through the whole kept history to its start.
+        bool ok = whole_history ? debugger_run_back(d, w, *m) : debugger_step_back(d, w, *m);
+        if (!ok) state.SkipWithError("the history ran out");
+    }
+    workbench_close(w, *m);
+}
+void step_back(benchmark::State& state) {
+    going_back(state, false);
+}
+void run_back_through_everything(benchmark::State& state) {
+    going_back(state, true);
+}
+BENCHMARK(step_back)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(run_back_through_everything)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "// Generated from data/messages/messages.txt by kelvane-msggen: do not edit.\n"
-        << "#include \"shell/messages.h\"\n\n"
+        << "#include \"data/messages/message_table.h\"\n\n"
         << "extern const MessageTable builtin_message_table = {{\n";
     for (size_t i = 0; i < entries.size(); ++i)
         out << "    /* " << i << " */ {" << cpp_literal(entries[i].french) << ", "

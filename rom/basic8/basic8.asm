@@ -9,9 +9,10 @@
 ; glass teletype has no cursor to place). The keywords are still read and listed, and programs
 ; are stored with the same tokens, so a recording made by either BASIC loads in the other.
 ; Shorter: errors are two-letter codes (?SN ERROR IN 20: NF SN RG OD FC OV OM UL BS DD /0 ID TM
-; OS LS ST CN UF TC TE NL NA), a bad INPUT answer gives ?REDO, values left over in an answer are
-; ignored without a word, FRE takes a number. Keys: Esc breaks between statements (other keys
-; typed while a program runs are dropped); a break in INPUT cannot be continued (?CN). Tape:
+; OS LS ST CN UF TC TE NL NA NT TP), a bad INPUT answer gives ?REDO, values left over in an
+; answer ?EXTRA, FRE takes a number. Keys: Esc breaks between statements (other keys typed
+; while a program runs are dropped); a break or Return alone in INPUT cannot be continued (?CN).
+; Tape (the check byte at $800A as in the 14 KB BASIC: ?NT and ?TP after CSAVE):
 ; the monitor's header search reports the names it passes over as SKIP name (a memory dump
 ; found by its name too), and a load that fails (?TC) leaves no program.
 ; Added: MON, back to the monitor's prompt (from which W comes back, program kept, and CONT

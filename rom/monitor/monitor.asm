@@ -18,7 +18,10 @@
 ;                   shows "A=.. B=.. X=.... S=.... PC=.... CC=.." (PC is the SWI's own address,
 ;                   S the stack pointer before it) and returns to the prompt
 ;   G               goes on after the last SWI with the registers it showed
-;   S NAME FROM TO  saves FROM..TO on tape as a memory recording named NAME (5 characters kept)
+;   S NAME FROM TO  saves FROM..TO on tape as a memory recording named NAME (5 characters kept),
+;                   then says SAVED, or NO TAPE or PROTECTED when the tape's check byte ($800A:
+;                   bit 0 no tape, bit 1 a byte refused since its last read) says it did not
+;                   take the recording
 ;   L [NAME]        loads the memory recording NAME (or the next one) back where it came from;
 ;                   other recordings are reported "SKIP name"; Esc abandons the search
 ;   H               lists the commands
@@ -105,6 +108,7 @@ keydata  = $8006
 keystat  = $8007
 tapestat = $8008
 tapedata = $8009
+tapechk = $800A                 ; bit 0 no tape, bit 1 a byte refused since the last read
 
 basic_cold = $C000
 basic_warm = $C003
@@ -149,6 +153,8 @@ getkey  ldaa    keylatch
         beq     keywait
         clr     keylatch
         rts
+
+msg_prot asc    "PROTECTED\0"    ; (S: instead of SAVED; kept where there is room)
 
         if      * > $F84E
         fail    code runs into the interrupt entries
@@ -254,7 +260,7 @@ puthex2 psha
         cmpa    #'9'
         bls     .show
         adda    #'A'-'9'-1
-.show   jmp     putc
+.show   bra     putc
 
 puthex4 psha
         pshb
@@ -310,21 +316,21 @@ wheader psha
         bsr     setname
         clra
         ldab    #40
-.lead   jsr     tapeout
+.lead   bsr     tapeout
         decb
         bne     .lead
         ldaa    #'T'
-        jsr     tapeout
+        bsr     tapeout
         ldaa    #'Z'
-        jsr     tapeout
+        bsr     tapeout
         ldx     #wname
 .name   ldaa    0,x
         beq     .end
-        jsr     tapeout
+        bsr     tapeout
         inx
         bra     .name
 .end    ldaa    #cr
-        jsr     tapeout
+        bsr     tapeout
         pula
         bra     tapeout
 
@@ -337,7 +343,7 @@ fheader staa    ttype
         bcc     .byte
         cmpa    #esc
         beq     .esc
-.byte   jsr     tapein
+.byte   bsr     tapein
         bne     .some
         ldx     zrun
         inx
@@ -588,7 +594,7 @@ needbyte bsr    needhex
 ; Errors: the message, then the prompt.
 what    ldx     #msg_what
 failmsg jsr     putln
-        jmp     prompt
+        bra     prompt
 badrange ldx    #msg_range
         bra     failmsg
 
@@ -816,7 +822,7 @@ cmd_g   jsr     gethex
         jsr     0,x
         ldx     #stacktop
         stx     stkbase
-        jsr     newline
+nlprmt  jsr     newline
         jmp     prompt
 .cont   jsr     endline
         tst     swiflag
@@ -863,8 +869,7 @@ swient  sts     stkbase         ; the prompt goes on below the frame
         ldx     stkbase
         ldaa    1,x
         jsr     puthex2
-        jsr     newline
-        jmp     prompt
+        bra     nlprmt
 
 ; --- Save and load ------------------------------------------------------------------------
 ; The name at ptr: X = its start, ptr past it. Z=1 when the line has ended.
@@ -885,7 +890,7 @@ getname jsr     skipsp
 .done   rts
 
         code
-cmd_s   jsr     getname
+cmd_s   bsr     getname
         bne     .named
         jmp     what
 .named  stx     tnptr
@@ -922,8 +927,16 @@ cmd_s   jsr     getname
         bra     .data
 .check  ldx     #tsum
         bsr     .pair
-        ldx     #msg_saved
-        jmp     putln
+        ldx     #msg_saved      ; unless the tape did not take it
+        ldaa    tapechk
+        lsra
+        bcs     .nt
+        lsra
+        bcc     .say
+        ldx     #msg_prot
+        bra     .say
+.nt     ldx     #msg_notape
+.say    jmp     putln
 .bad    jmp     badrange
 ; The word at X on tape, high byte first, both bytes added to B.
 .pair   ldaa    0,x
@@ -982,7 +995,7 @@ cmd_l   jsr     getname
         jsr     puthex4
         jmp     newline
 .bad    ldx     #msg_check
-        jmp     putln
+        bra     .say
 .fail   ldx     #msg_eot
         cmpa    #1
         beq     .say
@@ -1029,8 +1042,7 @@ cold    lds     #stacktop
         bne     .small
         ldx     #msg_ram32
 .small  staa    $4000
-        jsr     putln
-        jmp     prompt
+        jmp     failmsg
 
 ; --- Help, the command table and the messages (beside the reset code, where there is room)
         code
@@ -1080,6 +1092,7 @@ msg_check asc   "CHECK ERROR\0"
 msg_eot asc     "END OF TAPE\0"
 msg_break asc   "BREAK\0"
 msg_saved asc   "SAVED\0"
+msg_notape asc  "NO TAPE\0"      ; (S: instead of SAVED)
 msg_a   asc     "A=\0"
 msg_b   asc     " B=\0"
 msg_x   asc     " X=\0"

@@ -66,6 +66,10 @@ TEST(MemoryMap, IoPage) {
     EXPECT_EQ(mem_read(m, 0x8008), 3);
     EXPECT_EQ(mem_read(m, 0x8009), 0); // no tape
     EXPECT_EQ(m.io_page[9], 0xFF);
+    EXPECT_EQ(mem_read(m, tape_check_address), 0xFF); // no tape unit: a latch
+    m.devices.tape_check = [](void*) -> uint8_t { return tape_check_refused; };
+    EXPECT_EQ(mem_read(m, tape_check_address), tape_check_refused);
+    EXPECT_EQ(mem_read(m, 0x8008), 3);
     mem_write(m, 0x8004, 0x41);
     mem_write(m, 0x8007, 0x80);
     mem_write(m, 0x8005, 0x3C);

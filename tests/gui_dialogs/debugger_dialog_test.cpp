@@ -293,7 +293,8 @@ TEST_F(DebuggerTest, WorkbenchBreakpointsStepOutAndTheLastWriter) {
     EXPECT_TRUE(first_line(d, DebuggerControl::pc_list).startsWith("0105"));
     type(d, DebuggerControl::address_box, "0080");
     click(d, DebuggerControl::refresh);
-    EXPECT_TRUE(d->findChild<QLabel*>("written-by")->text().contains("written by $0105"))
+    EXPECT_TRUE(
+        d->findChild<QLabel*>("written-by")->text().contains(QString::fromUtf8("écrit par $0105")))
         << d->findChild<QLabel*>("written-by")->text().toStdString();
 
     // Into the subroutine, then out of it.

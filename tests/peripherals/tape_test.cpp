@@ -187,6 +187,25 @@ TEST_F(TapeFixture, ProtectedTapeRefusesEveryByte) {
     EXPECT_EQ(tape.position, 0u);
 }
 
+// The check byte of the port: no tape, and a refused byte until the check has been read once.
+TEST_F(TapeFixture, TheCheckTellsNoTapeAndRefusedBytes) {
+    settings.tape_write_protect = 0;
+    EXPECT_EQ(tape_check(tape), tape_check_no_tape);
+    tape_write_byte(tape, settings, 1);
+    EXPECT_EQ(tape_check(tape), tape_check_no_tape | tape_check_refused);
+    write_file(dir / "t.k7", pattern(10));
+    reload("t.k7");
+    EXPECT_EQ(tape_check(tape), 0);
+    settings.tape_write_protect = 1;
+    tape_write_byte(tape, settings, 0xAA);
+    EXPECT_EQ(tape_check_peek(tape), tape_check_refused); // looking forgets nothing
+    EXPECT_EQ(tape_check(tape), tape_check_refused);
+    EXPECT_EQ(tape_check(tape), 0);
+    settings.tape_write_protect = 0;
+    tape_write_byte(tape, settings, 0xAA);
+    EXPECT_EQ(tape_check(tape), 0);
+}
+
 TEST_F(TapeFixture, WriteAfterReadingPastTheEndLeavesAZeroGap) {
     write_file(dir / "t.k7", Bytes{1, 2, 3});
     reload("t.k7");

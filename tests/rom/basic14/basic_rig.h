@@ -55,6 +55,7 @@ struct BasicRig {
             auto* r = static_cast<BasicRig*>(c);
             tape_write_byte(r->tape, r->settings, v);
         };
+        m.devices.tape_check = [](void* c) { return tape_check(static_cast<BasicRig*>(c)->tape); };
         settings.tape_write_protect = 0;
         hard_reset(m, 1, ram_option);
     }

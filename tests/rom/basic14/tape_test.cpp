@@ -191,4 +191,67 @@ TEST(BasicTape, EscAbortsASearch) {
     EXPECT_LT(r.tape.position, 20000u);
 }
 
+// CSAVE asks the tape whether it took the recording: no tape and a protected tape are errors,
+// never READY alone, and a protected tape keeps its bytes.
+TEST(BasicTape, CsaveSaysWhenTheTapeDidNotTakeIt) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 PRINT \"HI\"\nCLS:CSAVE \"A\""));
+    EXPECT_EQ(r.line(0), "?NO TAPE ERROR") << r.dump();
+    r.blank_tape();
+    r.settings.tape_write_protect = 1;
+    ASSERT_TRUE(r.enter("CLS:CSAVE \"A\""));
+    EXPECT_EQ(r.line(0), "?TAPE PROTECTED ERROR") << r.dump();
+    EXPECT_EQ(r.tape.length, 0u);
+    // A refusal is forgotten once reported: the next CSAVE on a writable tape succeeds.
+    r.settings.tape_write_protect = 0;
+    ASSERT_TRUE(r.enter("CLS:CSAVE \"A\""));
+    EXPECT_EQ(r.text(), "READY\n") << r.dump();
+    EXPECT_GT(r.tape.length, 40u);
+    ASSERT_TRUE(r.enter("10 PRINT \"IN A PROGRAM\"\n20 CSAVE \"B\"\n30 PRINT \"AFTER\""));
+    r.settings.tape_write_protect = 1;
+    ASSERT_TRUE(r.enter("CLS:RUN"));
+    EXPECT_EQ(r.text(), "IN A PROGRAM\n?TAPE PROTECTED ERROR IN 20\nREADY\n") << r.dump();
+}
+
+// A recording whose check is right but whose lines do not form a program is refused, and the
+// program in memory is kept: a line without its zero, descending line numbers, text running
+// into the end marker.
+TEST(BasicTape, CloadRefusesRecordingsWhoseLinesAreNotAProgram) {
+    struct Bad {
+        const char* what;
+        std::vector<uint8_t> program; // as it would stand from $0501, end marker included
+    };
+    const Bad cases[] = {
+        {"a line without its zero", {0x05, 0x07, 0x00, 0x0A, 0x41, 0x00, 0x00}},
+        {"descending numbers",
+         {0x05, 0x07, 0x00, 0x14, 0x00, 0x05, 0x0C, 0x00, 0x0A, 0x00, 0x00, 0x00}},
+        {"equal numbers", {0x05, 0x07, 0x00, 0x0A, 0x00, 0x05, 0x0C, 0x00, 0x0A, 0x00, 0x00, 0x00}},
+        {"a line too short for its number", {0x05, 0x05, 0x00, 0x00, 0x00}},
+        {"the end marker not zero", {0x05, 0x07, 0x00, 0x0A, 0x41, 0x00, 0x00, 0x01}},
+    };
+    for (const Bad& c : cases) {
+        BasicRig r;
+        r.blank_tape();
+        auto put = [&](int b) { tape_write_byte(r.tape, r.settings, static_cast<uint8_t>(b)); };
+        for (int i = 0; i < 40; ++i) put(0);
+        for (char ch : std::string("TZBAD\r")) put(ch);
+        unsigned sum = 0;
+        size_t n = c.program.size();
+        put(int(n >> 8));
+        put(int(n & 0xFF));
+        sum += unsigned(n >> 8) + unsigned(n & 0xFF);
+        for (uint8_t b : c.program) {
+            put(b);
+            sum += b;
+        }
+        put(int(sum >> 8 & 0xFF));
+        put(int(sum & 0xFF));
+        tape_set_position(r.tape, 0);
+        ASSERT_TRUE(r.enter("10 PRINT \"MINE\"\nCLS:CLOAD \"BAD\""));
+        EXPECT_EQ(r.line(1), "?TAPE CHECK ERROR") << c.what << "\n" << r.dump();
+        ASSERT_TRUE(r.enter("CLS:LIST"));
+        EXPECT_EQ(r.text(), "10 PRINT \"MINE\"\nREADY\n") << c.what << "\n" << r.dump();
+    }
+}
+
 } // namespace

@@ -103,4 +103,41 @@ TEST(Basic8Tape, SearchingCheckingAndTheEndOfTheTape) {
     }
 }
 
+// CSAVE says when the tape did not take the recording; a recording whose lines are not a
+// program (here a line without its zero) is refused like a bad check.
+TEST(Basic8Tape, RefusedRecordingsAndMalformedProgramsAreErrors) {
+    {
+        Basic8Rig rig(1);
+        rig.start();
+        rig.enter("10 PRINT \"HI\"");
+        EXPECT_EQ(rig.command("CSAVE \"A\""), "?NT ERROR\nREADY\n");
+        blank_tape(rig.tape);
+        rig.settings.tape_write_protect = 1;
+        EXPECT_EQ(rig.command("CSAVE \"A\""), "?TP ERROR\nREADY\n");
+        EXPECT_EQ(rig.tape.length, 0u);
+        rig.settings.tape_write_protect = 0;
+        EXPECT_EQ(rig.command("CSAVE \"A\""), "READY\n");
+    }
+    {
+        std::vector<uint8_t> seven(40, 0);
+        for (char ch : std::string("TZBAD\r")) seven.push_back(uint8_t(ch));
+        const std::vector<uint8_t> lines = {0x05, 0x07, 0x00, 0x0A, 0x41, 0x00, 0x00};
+        unsigned sum = 7;
+        seven.push_back(0);
+        seven.push_back(7);
+        for (uint8_t b : lines) {
+            seven.push_back(b);
+            sum += b;
+        }
+        seven.push_back(uint8_t(sum >> 8));
+        seven.push_back(uint8_t(sum));
+        Basic8Rig rig(1);
+        load_tape(rig.tape, seven);
+        rig.start();
+        rig.enter("10 PRINT \"OLD\"");
+        EXPECT_EQ(rig.command("CLOAD"), "FOUND BAD\n?TC ERROR\nREADY\n");
+        EXPECT_EQ(rig.answer("LIST"), "");
+    }
+}
+
 } // namespace

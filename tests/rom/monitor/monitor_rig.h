@@ -77,6 +77,9 @@ struct MonitorRig {
             auto* rig = static_cast<MonitorRig*>(c);
             tape_write_byte(rig->tape, rig->settings, v);
         };
+        m.devices.tape_check = [](void* c) {
+            return tape_check(static_cast<MonitorRig*>(c)->tape);
+        };
         hard_reset(m, 0, ram_option);
     }
     MonitorRig(const MonitorRig&) = delete;

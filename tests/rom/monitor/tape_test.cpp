@@ -228,4 +228,17 @@ TEST(MonitorTape, TheTapeEntryPoints) {
     EXPECT_EQ(r[6] & cc_c, cc_c);
 }
 
+// S says when the tape did not take the recording instead of SAVED.
+TEST(MonitorTape, SaveSaysWhenTheTapeDidNotTakeIt) {
+    TapeFolder folder;
+    MonitorRig rig;
+    EXPECT_EQ(rig.command("S DATA 2000 2010"), "NO TAPE\n>");
+    rig.mount(folder.file("save.k7"));
+    rig.settings.tape_write_protect = 1;
+    EXPECT_EQ(rig.command("S DATA 2000 2010"), "PROTECTED\n>");
+    EXPECT_EQ(rig.tape.length, 0u);
+    rig.settings.tape_write_protect = 0;
+    EXPECT_EQ(rig.command("S DATA 2000 2010"), "SAVED\n>");
+}
+
 } // namespace
