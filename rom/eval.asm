@@ -90,8 +90,17 @@ eval    tsx
         jmp .deep
         pshb                ; the floor, at 0,x below
         jsr term
+        if BASIC8
 .loop   bsr chrgot
         beq .end            ; end of statement: the usual case, no table scan
+        else
+.loop   ldx txtptr          ; (chrgot only for a space: the end of a statement, 0, ':' or
+        ldaa 0,x            ; ELSE, finds no operator below)
+        cmpa #' '
+        bne .lc
+        bsr chrgot
+.lc     = *
+        endc
         cmpa #'*'
         bcc .scan           ; ) and the signs below * are no operators
 .end    ins
@@ -269,6 +278,7 @@ relres  ldab #2
 ; term: one operand: a number, a string literal, a variable, a function, (expression), or
 ; unary -, + or NOT applied to one.
         code
+        if BASIC8
 term    clr valtyp
         jsr chrgot
         bcs .num
@@ -276,6 +286,22 @@ term    clr valtyp
         bcs .nv
         cmpa #'Z'
         bls .var
+        else
+term    clr valtyp
+        ldx txtptr          ; (chrgot only for a space)
+        ldaa 0,x
+        cmpa #' '
+        bne .t1
+        jsr chrgot
+.t1     cmpa #'A'           ; a variable: the most frequent operand
+        bcs .nl
+        cmpa #'Z'
+        bls .var
+.nl     cmpa #'0'
+        bcs .nv
+        cmpa #'9'
+        bls .num
+        endc
 .nv     cmpa #'.'
         beq .num
         cmpa #'"'
@@ -464,11 +490,39 @@ ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: s
         cmpb #'Z'
         bls .gen
 .one    staa varnam
-        clr varnam+1
-        clr valtyp
+        clrb
+        stab varnam+1
+        stab valtyp
         inx
         stx txtptr
-        bra simvar
+        tab                 ; found lately? (simple variables stay where they are until
+        andb #7             ; clearv forgets them all)
+        ldx #varcl
+        abx
+        cmpa 0,x
+        bne .miss
+        aslb
+        ldx #varca
+        abx
+        ldx 0,x
+        rts
+.miss   pshb
+        jsr simvar          ; X = the value
+        pulb
+        cpx #zero5          ; not there and not created: nothing to remember
+        beq .r
+        stx t0
+        ldaa varnam
+        ldx #varcl
+        abx
+        staa 0,x
+        aslb
+        ldx #varca
+        abx
+        ldd t0
+        std 0,x
+        ldx t0
+.r      rts
 .gen    bsr ptrname
         endc
         cmpa #'('
@@ -710,9 +764,12 @@ array   ldx varnam
         subd t0
         bcc .bs
         ldd u3
+        if BASIC8 == 0
+        beq .z              ; (the first, the only one of a vector: nothing to multiply)
+        endc
         jsr umul16          ; index * size
         bcs .bs
-        addd t1
+.z      addd t1
         std u3
         ins
         ins

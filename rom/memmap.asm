@@ -82,6 +82,10 @@ tptype  = $D1   ; tape: the byte after a recording's header
 keybuf  = $D2   ; a key latched by the output routine, and its flag (bit 7)
 keyflg  = $D3
 warm    = $C4   ; $A55A once the machine has been started: a reset is then a warm start
+        if BASIC8 == 0          ; (the 8 KB configuration's monitor owns $D4-$EF)
+varcl   = $D4   ; one-letter number variables found lately: 8 letters (0: none), by the
+varca   = $DC   ; letter's low 3 bits, and the addresses of their values ($DC-$EB)
+        endc
 tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
 tpstart = $F1   ; CLOAD: where the recording is loaded, and its length
 tplen   = $F3

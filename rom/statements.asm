@@ -161,6 +161,13 @@ clearv  ldx #0
         stx ctlsp
         ldx #tempst
         stx tmpidx
+        if BASIC8 == 0          ; the variables are gone: so is what ptrget remembers of them
+        ldx #0
+        stx varcl
+        stx varcl+2
+        stx varcl+4
+        stx varcl+6
+        endc
         rts
 
 ; --- The run loop -----------------------------------------------------------------------------

@@ -80,7 +80,7 @@ unsigned box_value(const QLineEdit* box) {
 
 int zoom_value(const QLineEdit* box) {
     unsigned v = box_value(box);
-    return v < 1 ? 1 : v > 999 ? 999 : static_cast<int>(v);
+    return v < 10 ? 10 : v > 999 ? 999 : static_cast<int>(v);
 }
 
 void set_texts(OptionsDialog& d) {
@@ -153,6 +153,10 @@ void apply(OptionsDialog& d) {
     s.zoom_width_percent = zoom_value(d.zoom_width);
     s.zoom_height_percent = zoom_value(d.zoom_height);
     if (d.hooks.size_window_from_zoom) d.hooks.size_window_from_zoom();
+    // The window may have taken less than asked (it fits the screen): the boxes show what is
+    // in force.
+    d.zoom_width->setText(QString::number(s.zoom_width_percent));
+    d.zoom_height->setText(QString::number(s.zoom_height_percent));
     s.tape_write_protect = d.protect->isChecked() ? 1 : 0;
     s.reserved_flag = 0;
     s.extra.keyboard_mode =

@@ -5,8 +5,9 @@
 //
 // Controls carry their resource ids as object names ("610", "661", "1" for OK, ...). A RAM or
 // BASIC change is confirmed first and then power-cycles the machine; nothing else restarts it.
-// The zoom boxes are taken between 1 and 999 %, the range the settings file keeps, so that a
-// typing slip cannot leave a window of the frame alone or one far larger than the screen.
+// The zoom boxes are taken between 10 and 999 % (the settings file keeps up to 999), so that a
+// typing slip cannot leave a window of the frame alone; the window then takes what fits the
+// screen, and the boxes show the zoom in force after Apply.
 #pragma once
 
 #include "shell/ui_text.h"

@@ -1,6 +1,7 @@
 #include "shell/desktop.h"
 
 #include "core/machine.h"
+#include "display/screen_accessible.h"
 #include "display/screen_image.h"
 #include "display/screen_text.h"
 #include "display/screen_widget.h"
@@ -185,6 +186,20 @@ void desktop_init(MainWindow& w) {
     w.status->addPermanentWidget(d.stop_button);
     QObject::connect(d.stop_button, &QPushButton::clicked, &w, [&w] { desktop_stop_typing(w); });
 
+    // The screen for screen readers: its text and the cursor.
+    ScreenTextSource source;
+    source.lines = [&w] {
+        ScreenText text = screen_read(w.sys.frame, w.sys.terminal);
+        QStringList out;
+        for (int n = 0; n < screen_lines; ++n) {
+            std::u32string line = screen_line_chars(text, n);
+            out << QString::fromUcs4(line.data(), qsizetype(line.size()));
+        }
+        return out;
+    };
+    source.cursor_cell = [&w] { return w.sys.terminal.cursor_cell; };
+    screen_accessible_attach(*w.screen, std::move(source));
+
     w.setAcceptDrops(true);
     d.drop_filter = new DropFilter(w);
     w.installEventFilter(d.drop_filter);
@@ -251,6 +266,7 @@ void desktop_tick(MainWindow& w) {
     if (!w.desktop) return;
     DesktopState& d = *w.desktop;
     remember_mounted_tape(w);
+    screen_accessible_update(*w.screen);
     if (!d.pending_binary.empty()) {
         bool typing = w.sys.keyboard_simulation.state != KeyboardSimulationState::idle;
         if (!typing && (waits_for_key(w.sys.machine) || ++d.pending_ticks >= binary_wait_ticks)) {

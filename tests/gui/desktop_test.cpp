@@ -2,6 +2,7 @@
 // the Edit menu, screenshots, window size, the screen for screen readers.
 #include "gui_fixture.h"
 
+#include "display/screen_accessible.h"
 #include "display/screen_text.h"
 #include "display/screen_widget.h"
 #include "peripherals/text_typing.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -481,6 +483,52 @@ TEST_F(DesktopTest, PauseIsShownInTheTitleAndTheStatusBar) {
     set_pause(window, 0);
     EXPECT_EQ(window.windowTitle(), title);
     EXPECT_TRUE(window.status->parts[3].isEmpty());
+}
+
+// --- Screen readers ----------------------------------------------------------------------
+
+TEST_F(DesktopTest, TheScreenIsAReadOnlyTextForScreenReadersAndTellsItsChanges) {
+    start();
+    ASSERT_TRUE(run_until_screen_shows("READY")) << screen();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.screen);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->role(), QAccessible::EditableText);
+    EXPECT_TRUE(a->state().readOnly);
+    EXPECT_TRUE(a->state().multiLine);
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->characterCount(), 16 * 65);
+    QStringList lines = text->text(0, text->characterCount()).split('\n');
+    ASSERT_EQ(lines.size(), 17);
+    ScreenText shown = screen_read(sys->frame, sys->terminal);
+    for (int n = 0; n < 16; ++n) {
+        std::u32string chars = screen_line_chars(shown, n);
+        EXPECT_EQ(lines[n], QString::fromUcs4(chars.data(), qsizetype(chars.size()))) << n;
+    }
+    int cell = sys->terminal.cursor_cell;
+    EXPECT_EQ(text->cursorPosition(), cell / 64 * 65 + cell % 64);
+    EXPECT_EQ(a->text(QAccessible::Value), text->text(0, text->characterCount()));
+    QRect first = text->characterRect(0);
+    EXPECT_GT(first.width(), 0);
+    EXPECT_EQ(text->offsetAtPoint(first.center()), 0);
+
+    // The offscreen platform has no accessibility bridge to send events to: what would be
+    // sent is looked at instead.
+    EXPECT_FALSE(screen_accessible_changes(*window.screen).empty()) << "the first time";
+    EXPECT_TRUE(screen_accessible_changes(*window.screen).empty()) << "nothing new";
+    ASSERT_TRUE(desktop_type_text(window, "PRINT 5*5\r"));
+    bool heard_line = false, heard_answer = false, heard_caret = false;
+    for (int i = 0; i < 100 && !(heard_line && heard_answer); ++i) {
+        main_window_tick(window);
+        for (const ScreenTextChange& c : screen_accessible_changes(*window.screen)) {
+            heard_line |= !c.caret && c.new_text.startsWith("PRINT 5*5");
+            heard_answer |= !c.caret && c.new_text.startsWith(" 25");
+            heard_caret |= c.caret && c.position % 65 < 64;
+        }
+    }
+    EXPECT_TRUE(heard_line) << "the typed line was told";
+    EXPECT_TRUE(heard_answer) << "the answer was told\n" << screen();
+    EXPECT_TRUE(heard_caret);
 }
 
 } // namespace

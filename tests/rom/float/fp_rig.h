@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/cpu.h"
+#include "tests/support/system_rig.h"
 
 #include <cctype>
 #include <cmath>
@@ -76,19 +77,23 @@ inline double representable(double v) {
     return unpack(pack(v));
 }
 
+// The harness as the 14 KB image of a System (tests/support/system_rig.h). A call is timed
+// instruction by instruction with cpu_step, outside the run loop, so that no frame interrupt
+// falls into it.
 struct Rig {
-    std::unique_ptr<Machine> m = std::make_unique<Machine>();
+    static SystemRoms images() {
+        SystemRoms roms;
+        roms.basic14.assign(romfloat_harness_image, romfloat_harness_image + 14336);
+        return roms;
+    }
+    SystemRig bench{BasicVariant::basic14, RamOption::kb32, images()};
+    Machine* m = &bench.m;
     std::map<std::string, uint16_t> symbols;
     long cycles = 0; // of the last call, the harness's jsr/jmp/rts included
     int error = none;
     std::string failure; // set when a call did not come back
 
-    explicit Rig(const char* listing) {
-        m->roms.basic14 = romfloat_harness_image;
-        select_configuration(*m, 1, 1);
-        clear_memory(*m);
-        read_symbols(listing);
-    }
+    explicit Rig(const char* listing) { read_symbols(listing); }
 
     // crasm's symbol table: lines such as "^D3F3   Abs FPI_POW10" (names in upper case).
     void read_symbols(const char* listing) {

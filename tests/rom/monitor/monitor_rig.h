@@ -1,20 +1,13 @@
-// The 8 KB configuration on the bench: the built-in monitor, an optional 8 KB BASIC image, the
-// glass-teletype terminal and a cassette, wired the way the emulator wires them. Keys are typed
-// the way the keyboard simulation types them: when the processor stands at the monitor's key
-// wait, the code goes to $8006 with $80 at $8007 and the processor moves to the key read.
-//
-// The machine is stepped instruction by instruction with the frame interrupt raised every
-// 51,200 cycles. Besides the screen, everything the monitor sends to the terminal is kept in
-// `output`, so that tests can read text that has already scrolled away.
+// The 8 KB configuration on the firmware tests' System bench (tests/support/system_rig.h):
+// the built-in monitor, an optional 8 KB BASIC image, the glass-teletype terminal and a
+// cassette. Keys are typed the way the keyboard simulation types them: when the processor
+// stands at the monitor's key wait, the code goes to $8006 with $80 at $8007 and the processor
+// moves to the key read. Besides the screen, everything the monitor sends to the terminal is
+// kept in `output`.
 #pragma once
 
-#include "core/cpu.h"
-#include "peripherals/tape.h"
 #include "rom/monitor/monitor_rom.h"
-#include "settings/settings.h"
-#include "video/frame_buffer.h"
-#include "video/screen_reader.h"
-#include "video/terminal.h"
+#include "tests/support/system_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -29,100 +22,29 @@
 
 constexpr int frame_cycles = 51200;
 
-struct MonitorRig {
-    std::unique_ptr<Machine> machine = std::make_unique<Machine>();
-    std::unique_ptr<FrameBuffer> frame = std::make_unique<FrameBuffer>();
-    Machine& m = *machine;
-    FrameBuffer& fb = *frame;
-    TerminalState terminal;
-    Tape tape;
-    Settings settings;
-    std::string output;            // every code sent to the terminal
-    std::vector<Message> warnings; // posted by the tape
-    Host host;                     // the tape's: its warnings
-    std::vector<uint8_t> basic8;   // the 8 KB BASIC image, when one is given
-    int64_t cycles_to_frame = frame_cycles;
+struct MonitorRig : SystemRig {
+    static SystemRoms images(std::vector<uint8_t> basic8) {
+        SystemRoms roms;
+        roms.monitor.assign(builtin_monitor, builtin_monitor + monitor_rom_bytes);
+        if (!basic8.empty()) basic8.resize(basic8_rom_bytes, 0xFF);
+        roms.basic8 = std::move(basic8);
+        return roms;
+    }
 
     explicit MonitorRig(int ram_option = 0, std::vector<uint8_t> basic8_image = {})
-        : basic8(std::move(basic8_image)) {
-        m.roms.monitor = builtin_monitor;
-        if (!basic8.empty()) {
-            basic8.resize(basic8_rom_bytes, 0xFF);
-            m.roms.basic8 = basic8.data();
-        }
-        settings.tape_write_protect = 0;
-        host.context = this;
-        host.post_warning = [](void* c, Message message) {
-            static_cast<MonitorRig*>(c)->warnings.push_back(message);
-        };
-        tape.host = &host;
-        m.devices.context = this;
-        m.devices.terminal_put_char = [](void* c, uint8_t code) {
-            auto* rig = static_cast<MonitorRig*>(c);
-            rig->output.push_back(static_cast<char>(code));
-            terminal_put_char(rig->terminal, rig->fb, rig->m, code);
-        };
-        m.devices.terminal_blink = [](void* c) {
-            auto* rig = static_cast<MonitorRig*>(c);
-            terminal_blink(rig->terminal, rig->fb, rig->m);
-        };
-        m.devices.terminal_reset = [](void* c) {
-            auto* rig = static_cast<MonitorRig*>(c);
-            terminal_reset(rig->terminal, rig->fb);
-        };
-        m.devices.tape_read_byte = [](void* c) {
-            return tape_read_byte(static_cast<MonitorRig*>(c)->tape);
-        };
-        m.devices.tape_write_byte = [](void* c, uint8_t v) {
-            auto* rig = static_cast<MonitorRig*>(c);
-            tape_write_byte(rig->tape, rig->settings, v);
-        };
-        m.devices.tape_check = [](void* c) {
-            return tape_check(static_cast<MonitorRig*>(c)->tape);
-        };
-        hard_reset(m, 0, ram_option);
-    }
-    MonitorRig(const MonitorRig&) = delete;
-    MonitorRig& operator=(const MonitorRig&) = delete;
-
-    // One instruction, with the frame interrupt when it falls due. Its cycles, or 0 on an
-    // undefined opcode.
-    int step() {
-        StepResult r = cpu_step(m);
-        if (r.illegal) return 0;
-        cycles_to_frame -= r.cycles;
-        if (cycles_to_frame <= 0) {
-            cycles_to_frame += frame_cycles;
-            raise_irq(m);
-        }
-        return r.cycles;
-    }
+        : SystemRig(BasicVariant::basic8_with_monitor, static_cast<RamOption>(ram_option),
+                    images(std::move(basic8_image))) {}
 
     // Runs until the monitor waits for a key. False when it does not come there within the
     // budget or meets an undefined opcode.
     bool run_to_key_wait(int64_t budget = 20'000'000) {
-        while (m.regs.pc != monitor_key_wait_address) {
-            int n = step();
-            if (n == 0 || (budget -= n) < 0) return false;
-        }
-        return true;
-    }
-
-    // Runs about n cycles, wherever the processor goes.
-    void run_cycles(int64_t n) {
-        while (n > 0) {
-            int k = step();
-            if (k == 0) return;
-            n -= k;
-        }
+        return run_to(monitor_key_wait_address, static_cast<uint64_t>(budget));
     }
 
     // Hands one key to the waiting monitor.
     void key(uint8_t code) {
         ASSERT_TRUE(run_to_key_wait()) << screen_dump(screen());
-        m.io_page[6] = code;
-        m.io_page[7] = 0x80;
-        m.regs.pc = monitor_key_read_address;
+        hand_key(code, monitor_key_read_address);
     }
 
     // Types text: "\r" is Return, "\x1b" Esc, "\b" back-space; a-z go in as the machine's
@@ -163,9 +85,6 @@ struct MonitorRig {
         }
         return s;
     }
-
-    ScreenText screen() const { return screen_read(fb, terminal); }
-    std::string line(int n) const { return screen_line(screen(), n); }
 
     void poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) m.ram[address++] = b;

@@ -1,6 +1,7 @@
-// A whole Marbeck III as the user meets it: the System record with the built-in 14 KB BASIC,
-// listings and answers typed through the keyboard simulation, keys pressed through the key map
-// (Esc), a tape in a temporary file, and the screen read back as text.
+// A whole Marbeck III as the user meets it: the firmware tests' System bench
+// (tests/support/system_rig.h) with the built-in 14 KB BASIC, listings and answers typed
+// through the keyboard simulation, keys pressed through the key map (Esc), a tape in a
+// temporary file, and the screen read back as text.
 //
 // Nothing of the firmware's inside is used: only what a user types and what the screen shows.
 // The run is paced by emulated cycles only.
@@ -8,8 +9,7 @@
 
 #include "data/charset/builtin_charset.h"
 #include "rom/firmware.h"
-#include "shell/system.h"
-#include "video/screen_reader.h"
+#include "tests/support/system_rig.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,27 +19,27 @@
 #include <string_view>
 #include <vector>
 
-struct BasicSession {
-    std::unique_ptr<System> owner = std::make_unique<System>();
-    System& s = *owner;
+struct BasicSession : SystemRig {
+    System& s = sys;
     std::string tape_path; // the file a blank tape is created in
 
     static constexpr uint64_t default_budget = 200'000'000; // 200 emulated seconds at 1 MHz
 
     // ram_option: 0 = 16 KB, 1 = 32 KB.
-    explicit BasicSession(int ram_option = 1) {
-        s.settings.basic_variant = 1;
-        s.settings.ram_option = ram_option;
-        s.settings.tape_write_protect = 0;
-        s.program_folder = std::filesystem::temp_directory_path().string() + "/";
-        s.roms.basic14.assign(builtin_basic14, builtin_basic14 + builtin_basic14_bytes);
-        s.roms.charset.assign(builtin_charset, builtin_charset + charset_bytes);
-        s.host.context = &tape_path;
+    static SystemRoms images() {
+        SystemRoms roms;
+        roms.basic14.assign(builtin_basic14, builtin_basic14 + builtin_basic14_bytes);
+        roms.charset.assign(builtin_charset, builtin_charset + charset_bytes);
+        return roms;
+    }
+
+    explicit BasicSession(int ram_option = 1)
+        : SystemRig(BasicVariant::basic14, static_cast<RamOption>(ram_option), images()) {
+        // The file chooser "chooses" the tape the test names.
         s.host.choose_tape_path = [](void* context, const std::string&) {
-            return std::optional<std::string>(*static_cast<std::string*>(context));
+            auto* session = static_cast<BasicSession*>(static_cast<SystemRig*>(context));
+            return std::optional<std::string>(session->tape_path);
         };
-        system_init(s);
-        system_hard_reset(s);
     }
     BasicSession(const BasicSession&) = delete;
     BasicSession& operator=(const BasicSession&) = delete;
@@ -100,10 +100,6 @@ struct BasicSession {
         run_for(20000);
     }
     void press_escape() { press_key(0x1B); }
-
-    ScreenText screen() const { return screen_read(s.frame, s.terminal); }
-    std::string dump() const { return screen_dump(screen()); }
-    bool shows(std::string_view text) const { return screen_contains(screen(), text); }
 
     // The screen lines without trailing spaces, blank lines at the bottom dropped.
     std::vector<std::string> lines() const {

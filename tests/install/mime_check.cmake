@@ -1,0 +1,23 @@
+# Compiles the MIME package into a fresh database and checks that the .k7 glob names the type
+# the desktop entry opens.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/packages)
+configure_file(${PACKAGE} ${WORK}/packages/kelvane.xml COPYONLY)
+execute_process(COMMAND ${UPDATE_MIME_DATABASE} ${WORK} RESULT_VARIABLE result
+                OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "update-mime-database failed: ${errors}")
+endif()
+file(READ ${WORK}/globs2 globs)
+string(REGEX MATCH "[0-9]+:([^:\n]+):\\*\\.k7" found "${globs}")
+if(NOT found)
+    message(FATAL_ERROR "no *.k7 glob in:\n${globs}")
+endif()
+set(type ${CMAKE_MATCH_1})
+file(READ ${DESKTOP} entry)
+if(NOT entry MATCHES "\nMimeType=([^\n]*;)?${type};")
+    message(FATAL_ERROR "the desktop entry does not open ${type}")
+endif()
+if(NOT entry MATCHES "\nExec=kelvane %f\n")
+    message(FATAL_ERROR "the desktop entry does not pass the file to the program")
+endif()
