@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
+#include <QProxyStyle>
 
 #include <chrono>
 #include <memory>
@@ -56,7 +57,6 @@ const Text t_replay_filter{"Enregistrements d'entrées (*.kvr)", "Input recordin
 const Text t_no_older{"Pas d'état plus ancien à retrouver.",
                       "There is no older state to go back to."};
 const Text t_slot_empty{"Cet emplacement est vide.", "This slot is empty."};
-const Text t_speed{"Vitesse", "Speed"};
 const Text t_played{"L'enregistrement a été rejoué à l'identique : ",
                     "The recording played back identically: "};
 const Text t_points{" points vérifiés.", " points checked."};
@@ -154,6 +154,16 @@ void refresh_slot_menu(StateCommands& c, QMenu* menu) {
     }
 }
 
+// The slot menus show their pictures larger than the usual menu icons.
+class SlotMenuStyle : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return 48;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 QAction* add(StateCommands& c, QMenu* menu, Text text, QKeySequence key,
              void (*run)(StateCommands&)) {
     QAction* a = menu->addAction(tr_text(c.w, text));
@@ -188,6 +198,11 @@ void state_commands_add_menus(MainWindow& w, QMenu* menu) {
     c->load_action = add(*c, menu, t_load, QKeySequence(Qt::Key_F3), state_load_from_file);
     c->quick_save_menu = menu->addMenu(tr_text(w, t_quick_save));
     c->quick_load_menu = menu->addMenu(tr_text(w, t_quick_load));
+    for (QMenu* m : {c->quick_save_menu, c->quick_load_menu}) {
+        auto* style = new SlotMenuStyle;
+        style->setParent(m);
+        m->setStyle(style);
+    }
     for (int slot = 1; slot <= quick_slots; ++slot) {
         auto fkey = Qt::Key(Qt::Key_F1 + slot - 1);
         QAction* s = c->quick_save_menu->addAction(QString());
@@ -343,7 +358,7 @@ std::string state_commands_status(MainWindow& w) {
     if (c->recorder) out = "REC";
     if (speed_worth_showing(c->speed)) {
         if (!out.empty()) out += "  ";
-        out += str(w, t_speed) + " " + std::to_string(c->speed.percent) + " %";
+        out += std::to_string(c->speed.percent) + " %";
     }
     return out;
 }

@@ -11,8 +11,8 @@
 //   Warp while typing     (checkable option, kept in kelvane-extra.ini, [speed]
 //                          warp_while_typing=true|false)
 //   Record input... / Stop recording  F7        Play back...  F8   (".kvr" files)
-// The status bar's last part shows the speed as a percentage of real time when it is not
-// 100 %, and "REC" while recording.
+// The status bar's last part shows the speed as a percentage of real time ("250 %") when it
+// is not 100 % (outside 98-102 %, the timer's own jitter), and "REC" while recording.
 //
 // The commands live in a `StateCommands` object that is a child of the window; the window
 // calls the three functions below from its menu set-up, its tick and its status bar.

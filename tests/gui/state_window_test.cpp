@@ -113,7 +113,7 @@ TEST_F(StateWindowTest, WarpRunsFasterAndTheStatusBarShowsTheSpeed) {
     EXPECT_GT(sys->machine.cycle_count - before, 78000u) << "more than one tick's cycles";
     c->speed.percent = 250;
     refresh_status_bar(window);
-    EXPECT_EQ(window.status->parts[3].toStdString(), "Speed 250 %");
+    EXPECT_EQ(window.status->parts[3].toStdString(), "250 %");
     c->speed.percent = 100;
     refresh_status_bar(window);
     EXPECT_EQ(window.status->parts[3].toStdString(), "");
