@@ -643,6 +643,38 @@ template <bool Logged> void enter_irq(Machine& m) {
 
 } // namespace
 
+RunUntilResult run_until_pc(Machine& m, int32_t stop_pc, int64_t budget) {
+    RunUntilResult out;
+    if (m.access_log) [[unlikely]] {
+        // Each instruction logged on its own, as cpu_step does.
+        while (m.regs.pc != stop_pc && out.cycles < budget) {
+            StepResult step = cpu_step(m);
+            if (step.illegal) {
+                out.illegal = step.illegal;
+                break;
+            }
+            out.cycles += step.cycles;
+        }
+        out.reached = !out.illegal && m.regs.pc == stop_pc;
+        return out;
+    }
+    ExecOf<false> e{m, m.regs, m.ea};
+    while (e.r.pc != stop_pc && out.cycles < budget) {
+        uint16_t address = e.r.pc;
+        int cycles = e.step();
+        assert(cycles == opcode_info(e.opcode).cycles);
+        if (cycles == 0) {
+            out.illegal = IllegalOpcode{e.opcode, address};
+            break;
+        }
+        out.cycles += cycles;
+    }
+    out.reached = !out.illegal && e.r.pc == stop_pc;
+    m.regs = e.r;
+    m.ea = e.ea;
+    return out;
+}
+
 void raise_irq(Machine& m) {
     if (m.regs.cc & cc_i) return;
     if (m.access_log) [[unlikely]]

@@ -34,6 +34,22 @@ StepResult cpu_step(Machine& m);
 // pacing the cursor blink and the frame event (present, status bar, IRQ).
 void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode);
 
+// How run_until_pc ended: the cycles spent, whether PC stands at the address asked for, and the
+// undefined opcode that stopped it, if one did.
+struct RunUntilResult {
+    int64_t cycles = 0;
+    bool reached = false;
+    std::optional<IllegalOpcode> illegal;
+};
+
+// Runs instructions, as fast as run_slice and with no periodic events (no blink, no frame
+// event, no interrupt), until PC equals `stop_pc` (looked at before each instruction: nothing
+// runs when it already does; a value outside 0..$FFFF never matches), until `budget` cycles are
+// spent (the last instruction may pass it), or until an undefined opcode, which is reported and
+// left behind as cpu_step leaves it. Neither `cycle_count` nor `last_illegal_opcode` is touched:
+// the caller accounts for them. The effect is that of calling cpu_step in the same loop.
+RunUntilResult run_until_pc(Machine& m, int32_t stop_pc, int64_t budget);
+
 // The maskable interrupt entry: dropped while I is set; otherwise pushes the frame and
 // enters through $FFF8 with I set.
 void raise_irq(Machine& m);

@@ -24,6 +24,9 @@ struct Host {
     void (*refresh_tape_list)(void* context) = nullptr;
     void (*refresh_tape_protection)(void* context) = nullptr;
     void (*post_warning)(void* context, Message message) = nullptr;
+    // The mounted tape's file was changed on disk by someone else: its write-back is held
+    // until the host decides (asked once per change).
+    void (*tape_changed_on_disk)(void* context, const std::string& path) = nullptr;
     // A tape file, opened in `folder`; nullopt when the user cancels.
     std::optional<std::string> (*choose_tape_path)(void* context,
                                                    const std::string& folder) = nullptr;

@@ -3,13 +3,15 @@
 // screenshots and Edit > Copy screen as picture.
 #pragma once
 
+#include "video/frame_buffer.h"
+
 #include <QImage>
 
 #include <cstdint>
 #include <string>
 
-QImage screen_picture_image(const uint32_t* pixels); // pixels: 560 x 216, 0x00RRGGBB
+QImage screen_picture_image(const FrameBuffer& picture);
 
 // Writes the picture as a PNG file; false (errno set when the system gave a reason) when it
 // cannot be written.
-bool write_png(const uint32_t* pixels, const std::string& path);
+bool write_png(const FrameBuffer& picture, const std::string& path);

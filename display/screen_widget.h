@@ -16,17 +16,25 @@
 // whole-number factor of 560 x (560 / shape) that fits, falling back to keep_shape on a screen
 // too small for one (`whole_factor`, full screen); or stretched over the whole widget (`fill`).
 //
-// Driving it: `screen_set_pixels` once with the picture's memory (not owned), then
-// `screen_present` whenever a new picture should be shown. A present only schedules a repaint:
-// Qt merges the repaints asked for while events are pending and paints after serving queued
-// input, so presents never hold up typing.
+// Driving it: `screen_set_picture` once with the picture (not owned), then `screen_present`
+// whenever a new picture should be shown. A present only schedules a repaint, and only when the
+// picture changed since the last one (its `changes` count moved): an unchanged picture costs
+// nothing per present. Then only the pixel rows that differ from the picture kept are scaled
+// again and repainted (at whole-number ratios; at others the whole picture is scaled), so a
+// blinking cursor repaints one text line. While a repaint is pending, further presents add
+// nothing: the paint takes what changed until then. Qt merges the repaints asked for while
+// events are pending and paints after serving queued input, so presents never hold up typing.
+// A repaint the window system asks for (an uncovered window) draws the kept image again.
 #pragma once
+
+#include "video/frame_buffer.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 constexpr int screen_picture_width = 560;
 constexpr int screen_picture_height = 216;
@@ -41,7 +49,7 @@ class ScreenWidget : public QWidget {
   public:
     explicit ScreenWidget(QWidget* parent = nullptr);
 
-    const uint32_t* pixels = nullptr;
+    const FrameBuffer* picture = nullptr;
     // Key events of the main window arrive here (the widget keeps the focus); Tab included.
     std::function<void(QKeyEvent*)> on_key_press;
     std::function<void(QKeyEvent*)> on_key_release;
@@ -50,6 +58,17 @@ class ScreenWidget : public QWidget {
     ScreenFit fit = ScreenFit::keep_shape;
     double shape = 560.0 / 432.0;
     uint32_t border_colour = 0x00202020; // 0x00RRGGBB
+    int scale_count = 0; // pictures (or rows of one) scaled, for tests and diagnostics
+
+    // What the kept image shows: the picture as last taken (`flat`, top row first), scaled to
+    // `scaled_rect` (device pixels, within the widget); the picture's change count then, and
+    // the count a present last looked at.
+    bool update_pending = false; // a repaint is asked for and has not come yet
+    uint32_t scaled_changes = 0;
+    uint32_t requested_changes = 0;
+    QRect scaled_rect;
+    QImage scaled;
+    std::vector<uint32_t> flat = std::vector<uint32_t>(frame_pixels);
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -59,7 +78,7 @@ class ScreenWidget : public QWidget {
     bool focusNextPrevChild(bool) override { return false; }
 };
 
-void screen_set_pixels(ScreenWidget& w, const uint32_t* pixels);
+void screen_set_picture(ScreenWidget& w, const FrameBuffer* picture);
 void screen_present(ScreenWidget& w);
 
 // The picture scaled as described above to `target` device pixels (for the paint and tests).

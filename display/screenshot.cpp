@@ -51,7 +51,7 @@ std::string bmp_image(const FrameBuffer& fb) {
     constexpr size_t row_bytes = frame_width * 4;
     size_t at = bmp_header_bytes;
     for (int y = frame_height - 1; y >= 0; --y) {
-        const uint32_t* row = fb.pixels + y * frame_width;
+        const uint32_t* row = frame_row(fb, y);
         for (int copy = 0; copy < 2; ++copy, at += row_bytes) {
             for (int x = 0; x < frame_width; ++x) put32(out, at + 4 * x, row[x]);
         }

@@ -29,17 +29,14 @@ bool rom_bytes_are(const Machine& m, uint16_t address, std::initializer_list<uin
     return true;
 }
 
-// Steps the processor until it stands at the key loop, within `budget` cycles. Without a
-// key loop the budget is simply spent: the text waits.
+// Runs the processor until it stands at the key loop, within `budget` cycles, instruction by
+// instruction as cpu_step would but at the run loop's speed. Without a key loop the budget is
+// simply spent: the text waits.
 bool wait_for_key_loop(Machine& m, const std::optional<KeyLoop>& loop, int64_t& budget) {
-    while (!loop || m.regs.pc != loop->wait) {
-        if (budget <= 0) return false;
-        StepResult step = cpu_step(m);
-        if (step.illegal || step.cycles <= 0) return false;
-        budget -= step.cycles;
-        m.cycle_count += uint64_t(step.cycles); // the machine's running total counts these too
-    }
-    return true;
+    RunUntilResult r = run_until_pc(m, loop ? loop->wait : -1, std::max<int64_t>(budget, 0));
+    budget -= r.cycles;
+    m.cycle_count += uint64_t(r.cycles); // the machine's running total counts these too
+    return r.reached;
 }
 
 void present(Machine& m) {

@@ -2,7 +2,8 @@
 // the user typed it, one character each time the firmware waits for a key.
 //
 // How it works: each character is translated by a fixed rule (not through the key map), the
-// processor is stepped until it stands at the firmware's loop that waits for bit 7 of $8007
+// processor is run (instruction by instruction, with no periodic events) until it stands at the
+// firmware's loop that waits for bit 7 of $8007
 // ($C9CD in the 14 KB BASIC, $F830 in the 8 KB configuration's monitor, see key_loop), then
 // the code goes to $8006 with $80 at $8007 and the processor is moved to the instruction that
 // loads $8006 ($C9C8, $F835). Characters below $20 other than carriage return are

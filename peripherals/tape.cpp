@@ -2,7 +2,10 @@
 // made atomic and every failure carries its errno).
 #include "peripherals/tape.h"
 
+#include "settings/atomic_file.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,11 +46,33 @@ std::unique_ptr<uint8_t[]> zeroed_buffer(size_t bytes) {
 void forget_image(Tape& t) {
     t.data.reset();
     t.capacity = t.length = t.position = 0;
-    t.mounted = t.modified = false;
+    t.mounted = t.modified = t.read_only = t.change_reported = false;
+    t.on_disk = {};
 }
 
 TapeReport failure(TapeResult result, int error_number, const std::string& path) {
     return TapeReport{result, error_number, path};
+}
+
+TapeFileIdentity identity_of(const struct stat& st) {
+    TapeFileIdentity id;
+    id.known = true;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = int64_t(st.st_size);
+    id.modified_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+// No one may write it: no write permission bit at all (even for a user whom the system would
+// let through), or the system says no.
+bool not_writable(const std::string& path, const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string temporary_prefix(const std::string& base) {
+    // The temporary name must fit a folder entry even when the tape's own name nearly fills one.
+    return "." + base.substr(0, 200) + ".kelvane-";
 }
 
 // Reads the regular file at `path` whole into a buffer with spare room. The open does not
@@ -65,6 +90,7 @@ TapeReport read_image(Tape& t, const std::string& path) {
         error = EINVAL;
     else if (size_t(st.st_size) > tape_max_file_bytes)
         error = EFBIG;
+    if (!error) t.on_disk = identity_of(st);
     std::unique_ptr<uint8_t[]> buffer;
     size_t length = error ? 0 : size_t(st.st_size);
     if (!error) {
@@ -104,16 +130,11 @@ bool write_all(int fd, const uint8_t* bytes, size_t count) {
 // bytes: a temporary file in the same folder, flushed, then renamed over it.
 int replace_file(const std::string& path, const uint8_t* bytes, size_t count) {
     // Through a symbolic link, replace what it points to and keep the link.
-    std::string target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
+    std::string target = link_target(path);
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    // The temporary name must fit a folder entry even when the tape's own name nearly fills one.
-    std::string stem = dir + "." + base.substr(0, 200) + ".kelvane-" + std::to_string(::getpid());
+    std::string stem = dir + temporary_prefix(base) + std::to_string(::getpid());
 
     std::string temp;
     int fd = -1;
@@ -171,6 +192,12 @@ void tape_write_byte(Tape& t, const Settings& s, uint8_t value) {
         warn(t, Message::tape_protected);
         return;
     }
+    if (t.position >= tape_max_file_bytes) { // the tape could not be mounted again
+        t.refused = true;
+        warn(t, Message::tape_full);
+        return;
+    }
+    t.last_write_ms = tape_now_ms();
     if (t.position >= t.capacity) {
         size_t capacity = t.capacity ? t.capacity : tape_spare_bytes;
         while (capacity <= t.position) capacity *= 2;
@@ -207,14 +234,58 @@ void tape_set_position(Tape& t, int64_t n) {
     refresh_counter_and_status(t);
 }
 
-TapeReport tape_write_back(Tape& t) {
+TapeReport tape_write_back(Tape& t, bool overwrite) {
     if (!t.mounted || !t.modified) return {};
     std::string path = tape_path(t);
     if (t.name.empty()) return failure(TapeResult::write_back_failed, ENOENT, path);
+    struct stat now {};
+    if (::stat(path.c_str(), &now) == 0) {
+        if (!overwrite && t.on_disk.known && !(identity_of(now) == t.on_disk))
+            return failure(TapeResult::changed_on_disk, 0, path);
+        if (not_writable(path, now)) return failure(TapeResult::write_back_failed, EACCES, path);
+    }
     if (int error = replace_file(path, t.data.get(), t.length))
         return failure(TapeResult::write_back_failed, error, path);
-    t.modified = false;
+    t.modified = t.change_reported = false;
+    t.on_disk = ::stat(path.c_str(), &now) == 0 ? identity_of(now) : TapeFileIdentity{};
     return {};
+}
+
+int64_t tape_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+TapeReport tape_write_back_when_idle(Tape& t, int64_t now_ms) {
+    if (!t.mounted || !t.modified || t.change_reported ||
+        now_ms - t.last_write_ms < tape_write_back_delay_ms)
+        return {};
+    TapeReport r = tape_write_back(t);
+    if (r.result == TapeResult::changed_on_disk) t.change_reported = true;
+    return r;
+}
+
+std::string tape_path_beside(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+        dot == (slash == std::string::npos ? 0 : slash + 1))
+        dot = path.size();
+    for (int n = 1;; ++n) {
+        std::string candidate =
+            path.substr(0, dot) + "-kelvane-" + std::to_string(n) + path.substr(dot);
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+    }
+}
+
+int tape_remove_stale_temporaries(const std::string& path) {
+    std::string target = link_target(path);
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return remove_stale_temporaries(dir, temporary_prefix(base));
 }
 
 TapeReport tape_unload(Tape& t, Settings& s) {
@@ -244,27 +315,33 @@ TapeReport mount(Tape& t, Settings& s, TapeMount how, const std::string* given) 
     if (how == TapeMount::reload) {
         if (t.name.empty()) return {};
     } else {
-        if (!t.name.empty()) {
-            TapeReport unloaded = tape_unload(t, s);
-            if (unloaded.result != TapeResult::done) return unloaded;
-        }
+        // The choice first: a cancelled chooser leaves the tape that is loaded.
         std::optional<std::string> chosen;
         if (given)
             chosen = *given;
         else if (t.host && t.host->choose_tape_path)
             chosen = t.host->choose_tape_path(t.host->context, t.folder);
         if (!chosen) return failure(TapeResult::cancelled, 0, "");
+        if (!t.name.empty()) {
+            TapeReport unloaded = tape_unload(t, s);
+            if (unloaded.result != TapeResult::done) return unloaded;
+        }
         size_t slash = chosen->rfind('/');
         t.folder = slash == std::string::npos ? "" : chosen->substr(0, slash + 1);
         t.name = slash == std::string::npos ? *chosen : chosen->substr(slash + 1);
-        // A name that does not exist yet becomes a blank tape. Never truncate an existing file.
+        // A name that does not exist yet becomes a blank tape, made to be recorded on: it is
+        // mounted writable. Never truncate an existing file.
         if (!t.name.empty()) {
             int fd = ::open(chosen->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0) {
+                ::close(fd);
+                s.tape_write_protect = 0;
+            }
         }
     }
 
     std::string path = tape_path(t);
+    if (!t.name.empty()) tape_remove_stale_temporaries(path);
     TapeReport loaded =
         t.name.empty() ? failure(TapeResult::open_failed, ENOENT, path) : read_image(t, path);
     if (loaded.result != TapeResult::done) {
@@ -275,9 +352,13 @@ TapeReport mount(Tape& t, Settings& s, TapeMount how, const std::string* given) 
         refresh_all(t);
         return loaded;
     }
-    t.modified = false;
+    t.modified = t.change_reported = false;
     t.mounted = true;
     t.position = 0;
+    struct stat st {};
+    // A file the user may not write is mounted write-protected (the status bar says why).
+    t.read_only = ::stat(path.c_str(), &st) == 0 && not_writable(path, st);
+    if (t.read_only) s.tape_write_protect = 1;
     refresh_all(t);
     return {};
 }

@@ -40,7 +40,24 @@ constexpr size_t tape_spare_bytes = 4096; // room added to the file length at mo
 constexpr size_t tape_max_file_bytes = size_t{64} << 20; // larger files are not tapes
 
 // Warnings the tape posts: Message::tape_open_error ("K7 file open error"), tape_end ("End of
-// tape. Please rewind.") and tape_protected ("K7 is write protected").
+// tape. Please rewind."), tape_protected ("K7 is write protected") and tape_full ("K7 is full:
+// bytes refused", when a write would make the tape larger than tape_max_file_bytes, the most
+// a mount reads: a tape that was saved can always be loaded again).
+
+// A tape is written back once it has been modified and no byte has been written to it for
+// this long (host time), so that a crash or a power cut loses at most that last second.
+constexpr int tape_write_back_delay_ms = 1000;
+
+// What the tape's file was when it was read or last written: a write-back that finds the file
+// changed by someone else (another size, time or file) does not overwrite it.
+struct TapeFileIdentity {
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const TapeFileIdentity&) const = default;
+};
 
 struct Tape {
     std::unique_ptr<uint8_t[]> data; // `capacity` bytes, zero beyond `length`
@@ -49,16 +66,21 @@ struct Tape {
     size_t position = 0; // 0..length, or length + 1 once a read has hit the end
     bool mounted = false;
     bool modified = false;
-    bool refused = false;       // a byte written was refused since tape_check last looked
-    std::string folder;         // ends with "/" (or is empty: the current directory)
-    std::string name;           // file name without folder; empty: no tape loaded
-    std::string program_folder; // where `folder` points after a failed mount
-    const Host* host = nullptr; // the views, warnings and file chooser; not owned
+    bool read_only = false;       // the file may not be written: mounted protected, and said so
+    bool refused = false;         // a byte written was refused since tape_check last looked
+    int64_t last_write_ms = 0;    // host time of the last byte written (tape_now_ms)
+    TapeFileIdentity on_disk;     // the file as it was read or last written
+    bool change_reported = false; // changed_on_disk already reported by the idle write-back
+    std::string folder;           // ends with "/" (or is empty: the current directory)
+    std::string name;             // file name without folder; empty: no tape loaded
+    std::string program_folder;   // where `folder` points after a failed mount
+    const Host* host = nullptr;   // the views, warnings and file chooser; not owned
 };
 
 enum class TapeMount {
     reload, // reload the image named in the record (hard reset, start-up)
-    choose, // unload, then ask the user for a file (the tape unit's Load button)
+    choose, // ask the user for a file, then unload and load it (the tape unit's Load button);
+            // a cancelled choice keeps the tape
 };
 
 enum class TapeResult {
@@ -66,6 +88,8 @@ enum class TapeResult {
     cancelled,         // the user closed the chooser
     open_failed,       // the image could not be read: no tape is loaded
     write_back_failed, // the modified tape could not be saved and is still in memory
+    changed_on_disk,   // the file was changed by someone else: it was left as it is, and the
+                       // modified tape is still in memory
 };
 
 // The outcome of an operation that touches files.
@@ -91,8 +115,24 @@ uint8_t tape_peek_byte(const Tape& t);
 void tape_set_position(Tape& t, int64_t n);
 
 // Writes a modified tape to folder + name through a temporary file renamed over it. Clears
-// `modified` on success only.
-TapeReport tape_write_back(Tape& t);
+// `modified` on success only. A file that is not what was mounted any more (another program
+// changed or replaced it) is not overwritten unless `overwrite` says so: changed_on_disk. A
+// file without write permission is never replaced (EACCES).
+TapeReport tape_write_back(Tape& t, bool overwrite = false);
+
+// Host time in milliseconds (a monotonic clock).
+int64_t tape_now_ms();
+// The write-back of a tape that has been left alone: when it is modified and no byte has
+// been written for tape_write_back_delay_ms before `now_ms`. Otherwise nothing (done). A file
+// changed on disk is reported once (changed_on_disk), then left to the caller's decision.
+TapeReport tape_write_back_when_idle(Tape& t, int64_t now_ms);
+
+// A name beside `path` that no file has: "game.k7" gives "game-kelvane-1.k7", then -2...
+std::string tape_path_beside(const std::string& path);
+
+// Removes our own leftover temporary files of interrupted write-backs beside `path` (".<name>
+// .kelvane-<pid>-<n>"), those of processes that no longer run. Returns how many went.
+int tape_remove_stale_temporaries(const std::string& path);
 
 // Writes the tape back, then forgets it and sets the write protection. When the write-back
 // fails the tape stays loaded; clear `modified` first to give up its changes.

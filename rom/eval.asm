@@ -112,7 +112,13 @@ eval    tsx
         ldx #opmap
         abx
         ldaa 0,x
+        if BASIC8
         bne .got
+        else
+        beq .none
+        ldab opprc-opmap,x  ; its precedence, from the table beside
+        bra .pr
+        endc
 .none   ins
         rts
 .hi     cmpa #'^'
@@ -210,6 +216,9 @@ eval    tsx
 ; ids 1-7 (relations have 4).
 opmap   db 3,1,0,2,0,4, 0,0,0,0,0,0,0,0,0,0, 0,0, $11,$12,$14
 prectab db 5,5,6,6,8,2,1
+        if BASIC8 == 0
+opprc   db 6,5,0,5,0,6, 0,0,0,0,0,0,0,0,0,0, 0,0, 4,4,4   ; opmap's precedences
+        endc
 
 ; applyn: FAC = ARG (op opid) FAC for numbers.
         code
@@ -475,20 +484,21 @@ ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: s
         cmpa #'Z'
         bhi .gen
         ldab 1,x            ; what follows may not carry the name on, nor make it a string
-        cmpb #'('           ; or an array
+        cmpb #'0'           ; or an array
+        bcs .lo
+        cmpb #'9'
+        bls .gen
+        cmpb #'A'
+        bcs .one            ; (: ; < = >, the most frequent)
+        cmpb #'Z'
+        bls .gen
+        bra .one
+.lo     cmpb #'('
         beq .gen
         cmpb #'$'
         beq .gen
         cmpb #' '
         beq .gen
-        cmpb #'0'
-        bcs .one
-        cmpb #'9'
-        bls .gen
-        cmpb #'A'
-        bcs .one
-        cmpb #'Z'
-        bls .gen
 .one    staa varnam
         clrb
         stab varnam+1

@@ -16,3 +16,12 @@ struct AtomicWriteResult {
 };
 
 AtomicWriteResult write_file_atomically(const std::string& path, const uint8_t* data, size_t size);
+
+// The file a path names once symbolic links are followed, also when the last link dangles
+// (writing creates the file it names, and the link stays). `path` itself when it is no link.
+std::string link_target(const std::string& path);
+
+// Removes the leftover temporary files of interrupted writes in `folder` (ending with "/" or
+// empty for the current folder): the names `prefix` + "<pid>-<n>" whose process no longer
+// runs. Only names of exactly that shape go; returns how many were removed.
+int remove_stale_temporaries(const std::string& folder, const std::string& prefix);

@@ -2,10 +2,14 @@
 
 #include "settings/atomic_file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef PATH_MAX
 #define PATH_MAX 4096
@@ -87,21 +91,26 @@ bool settings_decode(Settings& s, const uint8_t* b, size_t size,
                      const std::string& program_folder) {
     if (size < settings_header_bytes || b[0] != 1) return false;
     Settings r = s;
-    if (b[1] <= 1) r.language = b[1];
-    int ram = static_cast<int8_t>(b[2]);
-    if (ram <= 48) r.ram_option = ram;
+    r.reset_fields.clear();
+    // A value out of its range keeps the default, and the field is named for the user.
+    auto take = [&r](int value, int low, int high, int& field, const char* name) {
+        if (value >= low && value <= high)
+            field = value;
+        else
+            r.reset_fields.push_back(name);
+    };
+    take(b[1], 0, 1, r.language, "language");
+    // RAM 0-2 (2, offered by no control, gives 32 KB); BASIC 0-1: any other variant would boot
+    // a machine with no firmware at all.
+    take(b[2], 0, 2, r.ram_option, "RAM");
     r.tape_write_protect = b[3] & 0x01;
     r.stop_on_invalid_opcode = (b[3] >> 3) & 1;
     r.reserved_flag = (b[3] >> 4) & 1;
     // A high byte with bit 7 set is out of range for all of these.
-    int khz = read_be16(b + 4);
-    if (khz >= 100 && khz <= 9999) r.cpu_khz = khz;
-    int basic = static_cast<int8_t>(b[6]);
-    if (basic <= 14) r.basic_variant = basic;
-    int width = read_be16(b + 7);
-    if (width >= 1 && width <= 999) r.zoom_width_percent = width;
-    int height = read_be16(b + 9);
-    if (height >= 1 && height <= 999) r.zoom_height_percent = height;
+    take(read_be16(b + 4), 100, 9999, r.cpu_khz, "clock");
+    take(b[6], 0, 1, r.basic_variant, "BASIC");
+    take(read_be16(b + 7), 1, 999, r.zoom_width_percent, "zoom width");
+    take(read_be16(b + 9), 1, 999, r.zoom_height_percent, "zoom height");
     r.debug_break_address = static_cast<uint16_t>(read_be16(b + 11));
     r.debug_dump_address = static_cast<uint16_t>(read_be16(b + 13));
 
@@ -117,19 +126,56 @@ bool settings_decode(Settings& s, const uint8_t* b, size_t size,
     return true;
 }
 
+std::string settings_reset_message(const Settings& s) {
+    if (s.reset_fields.empty()) return {};
+    bool french = s.language == 0;
+    std::string names;
+    for (const std::string& name : s.reset_fields) {
+        std::string shown = name;
+        if (french && name == "language") shown = "langue";
+        if (french && name == "clock") shown = "horloge";
+        if (french && name == "zoom width") shown = "zoom en largeur";
+        if (french && name == "zoom height") shown = "zoom en hauteur";
+        names += (names.empty() ? "" : ", ") + shown;
+    }
+    return (french ? "Des valeurs de kelvane.ini étaient hors limites et ont été remises "
+                     "à leur valeur par défaut : "
+                   : "Some values of kelvane.ini were out of range and were set back to "
+                     "their defaults: ") +
+           names + ".";
+}
+
 bool settings_read(Settings& s, const std::string& program_folder) {
-    FILE* file = std::fopen(settings_file_path(program_folder).c_str(), "rbe");
-    if (!file) return false;
+    // Only a regular file is read, and opening never waits: a pipe or a device put there by
+    // mistake must not hold the start-up for ever.
+    int fd = ::open(settings_file_path(program_folder).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // Header, the longest path accepted, and one byte more to see that a path is longer.
     std::vector<uint8_t> bytes(settings_header_bytes + path_bytes_max + 1);
-    size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    bool failed = std::ferror(file) != 0; // a folder, or a read error part way
-    std::fclose(file);
+    size_t size = 0;
+    bool failed = false;
+    while (size < bytes.size()) {
+        ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true; // a read error part way
+        if (got <= 0) break;
+        size += size_t(got);
+    }
+    ::close(fd);
     return !failed && settings_decode(s, bytes.data(), size, program_folder);
 }
 
 bool settings_init(Settings& s, const std::string& program_folder) {
     s = Settings{};
+    // What writes killed part way left beside the file (kelvane.ini.tmp-<pid>-<n>).
+    std::string target = link_target(settings_file_path(program_folder));
+    remove_stale_temporaries(target.substr(0, target.rfind('/') + 1),
+                             target.substr(target.rfind('/') + 1) + ".tmp-");
     extra_settings_read(s.extra, program_folder);
     return settings_read(s, program_folder);
 }

@@ -55,7 +55,16 @@ struct Settings {
     std::string tape_name;   // empty: no tape
 
     ExtraSettings extra; // kelvane-extra.ini, not part of kelvane.ini's layout
+
+    // Not stored: the fields whose value in kelvane.ini was out of range when it was read, and
+    // which got their default instead (so that the bad value is never written back). The user
+    // is told once, at start-up (settings_reset_message).
+    std::vector<std::string> reset_fields;
 };
+
+// "Some values of kelvane.ini were out of range and were set back to their defaults: BASIC,
+// RAM." in the settings' language; empty when nothing was reset.
+std::string settings_reset_message(const Settings& s);
 
 // What the two configuration fields say. The fields keep the file's values as they are (a
 // file may hold others: a RAM option up to 48 gives 32 KB, a BASIC variant up to 14 maps no

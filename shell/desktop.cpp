@@ -441,5 +441,5 @@ QString desktop_screen_text(const MainWindow& w) {
 }
 
 QImage desktop_screen_picture(const MainWindow& w) {
-    return screen_picture_image(w.sys.frame.pixels);
+    return screen_picture_image(w.sys.frame);
 }

@@ -24,7 +24,9 @@
 #include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cerrno>
@@ -87,6 +89,9 @@ MainWindow& win(void* context) {
 }
 
 // The window as the System's host: its views, its warning queue, its tape file chooser.
+void save_tape_elsewhere(MainWindow& w, TapeReport saved);
+TapeReport resolve_tape_change(MainWindow& w, TapeReport saved);
+
 void be_the_host(MainWindow& w) {
     Host& h = w.sys.host;
     h = Host{};
@@ -101,6 +106,16 @@ void be_the_host(MainWindow& w) {
     h.refresh_tape_list = [](void* c) { main_window_refresh_tape(win(c), TapeView::file_list); };
     h.refresh_tape_protection = [](void* c) {
         main_window_refresh_tape(win(c), TapeView::protection);
+    };
+    h.tape_changed_on_disk = [](void* c, const std::string& path) {
+        MainWindow* mw = &win(c);
+        // Asked from the event loop, not from inside the tick that found it.
+        QTimer::singleShot(0, mw, [mw, path] {
+            TapeReport r;
+            r.result = TapeResult::changed_on_disk;
+            r.path = path;
+            if (mw->sys.tape.change_reported) save_tape_elsewhere(*mw, resolve_tape_change(*mw, r));
+        });
     };
     h.choose_tape_path = [](void* c, const std::string& folder) -> std::optional<std::string> {
         MainWindow& mw = win(c);
@@ -221,6 +236,61 @@ void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
     }
 }
 
+int ask_tape_changed(MainWindow& w, const std::string& path) {
+    if (w.ask_tape_changed) return w.ask_tape_changed(path);
+    bool french = language_of(w) == 0;
+    QMessageBox b(QMessageBox::Warning, q(message(language_of(w), Message::warning_caption)),
+                  q((french ? "Le fichier de la cassette a été modifié par un autre programme "
+                              "depuis son chargement :\n"
+                            : "The tape's file was changed by another program since it was "
+                              "loaded:\n") +
+                    path +
+                    (french ? "\n\nEnregistrer la cassette dans un autre fichier, écraser ce "
+                              "fichier, ou garder l'autre version (ce qui a été enregistré ici "
+                              "sera perdu) ?"
+                            : "\n\nSave the tape to another file, overwrite this file, or keep "
+                              "the other version (what was recorded here will be lost)?")));
+    b.setObjectName("tape_changed");
+    QPushButton* elsewhere = b.addButton(french ? "Enregistrer ailleurs..." : "Save elsewhere...",
+                                         QMessageBox::AcceptRole);
+    QPushButton* overwrite =
+        b.addButton(french ? "Écraser" : "Overwrite", QMessageBox::DestructiveRole);
+    b.addButton(french ? "Garder l'autre" : "Keep the other", QMessageBox::RejectRole);
+    b.setDefaultButton(elsewhere);
+    b.exec();
+    if (b.clickedButton() == elsewhere) return tape_change_save_elsewhere;
+    if (b.clickedButton() == overwrite) return tape_change_overwrite;
+    return tape_change_keep_the_file;
+}
+
+// The tape's file was changed by someone else: it is never overwritten without the user's
+// word. Returns what became of the tape (a failure goes on to save_tape_elsewhere).
+TapeReport resolve_tape_change(MainWindow& w, TapeReport saved) {
+    while (saved.result == TapeResult::changed_on_disk) {
+        int choice = ask_tape_changed(w, saved.path);
+        if (choice == tape_change_overwrite) {
+            saved = tape_write_back(w.sys.tape, true);
+        } else if (choice == tape_change_keep_the_file) {
+            saved = system_tape_keep_the_file(w.sys);
+        } else {
+            std::string folder = saved.path.substr(0, saved.path.rfind('/') + 1);
+            std::optional<std::string> path;
+            if (w.choose_tape_file) {
+                path = w.choose_tape_file(folder);
+            } else {
+                std::string chosen;
+                FileChoiceStart start{folder, "", language_of(w)};
+                if (choose_file(file_purpose_tape, start, chosen, &w) == 0) path = chosen;
+            }
+            if (!path) continue; // cancelled the chooser: ask again
+            saved = system_tape_save_as(w.sys, *path);
+        }
+    }
+    main_window_refresh_tape(w, TapeView::file_list);
+    refresh_status_bar(w);
+    return saved;
+}
+
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
     state_commands_shutdown(w);
@@ -240,7 +310,7 @@ void shutdown(MainWindow& w) {
         }
     }
     extra_settings_write(w.sys.settings.extra, w.folder);
-    save_tape_elsewhere(w, system_tape_write_back(w.sys));
+    save_tape_elsewhere(w, resolve_tape_change(w, system_tape_write_back(w.sys)));
 }
 
 } // namespace
@@ -295,9 +365,13 @@ void main_window_start(MainWindow& w, const std::string& folder) {
     for (const std::string& refused : w.sys.roms.messages)
         box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)), refused,
                          BoxIcon::warning));
+    std::string reset = settings_reset_message(w.sys.settings);
+    if (!reset.empty())
+        box(w, plain_box(std::string(message(language_of(w), Message::warning_caption)), reset,
+                         BoxIcon::warning));
     main_window_follow_language(w);
     set_menu_texts(w);
-    screen_set_pixels(*w.screen, w.sys.frame.pixels);
+    screen_set_picture(*w.screen, &w.sys.frame);
     size_window_from_zoom(w); // before showing, so that the window opens at its size
     w.show();
     size_window_from_zoom(w); // again with the menu bar's real height
@@ -446,7 +520,7 @@ namespace {
 BmpWriteResult write_screenshot(MainWindow& w, const std::string& path, bool png) {
     if (!png) return write_bmp(w.sys.frame, path);
     BmpWriteResult r;
-    r.ok = write_png(w.sys.frame.pixels, path);
+    r.ok = write_png(w.sys.frame, path);
     r.error = r.ok ? 0 : errno;
     return r;
 }

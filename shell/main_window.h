@@ -50,6 +50,12 @@ class QMenu;
 class QMessageBox;
 class QTranslator;
 
+enum : int {
+    tape_change_save_elsewhere = 0,
+    tape_change_overwrite = 1,
+    tape_change_keep_the_file = 2
+};
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -97,6 +103,10 @@ class MainWindow : public QMainWindow {
     // Asks for a tape file starting in `folder` (at exit, when the tape cannot be saved where it
     // came from); tests replace it. Null: the tape file chooser.
     std::function<std::optional<std::string>(const std::string& folder)> choose_tape_file;
+    // What to do with a tape whose file another program changed while it was mounted:
+    // tape_change_save_elsewhere, tape_change_overwrite or tape_change_keep_the_file. Null: a
+    // question box ("tape_changed").
+    std::function<int(const std::string& path)> ask_tape_changed;
     // Asks for a screenshot file to save (folder, proposed name); tests replace it. Null: the
     // screenshot file chooser.
     std::function<std::optional<std::string>(const std::string& folder, const std::string& name)>

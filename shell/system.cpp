@@ -189,6 +189,9 @@ bool system_keyboard_tick(System& s, int64_t max_cycles) {
 }
 
 void system_tick(System& s) {
+    TapeReport saved = tape_write_back_when_idle(s.tape, tape_now_ms());
+    if (saved.result == TapeResult::changed_on_disk && s.host.tape_changed_on_disk)
+        s.host.tape_changed_on_disk(s.host.context, saved.path);
     note_outside_changes(s);
     bool run = system_keyboard_tick(s);
     if (run) {
@@ -220,8 +223,18 @@ void system_clear_and_present(System& s) {
 }
 
 StatusBarTexts system_status_texts(const System& s) {
-    return status_bar_texts(s.tape.name, int64_t(s.tape.position), int64_t(s.tape.length),
-                            s.settings.tape_write_protect == 1);
+    StatusBarTexts texts =
+        status_bar_texts(s.tape.name, int64_t(s.tape.position), int64_t(s.tape.length),
+                         s.settings.tape_write_protect == 1);
+    if (s.tape.mounted && s.tape.read_only)
+        texts.parts[2] +=
+            s.settings.language == 0 ? " - fichier en lecture seule" : " - read-only file";
+    return texts;
+}
+
+TapeReport system_tape_keep_the_file(System& s) {
+    s.tape.modified = false;
+    return tape_mount(s.tape, s.settings, TapeMount::reload);
 }
 
 void system_store_tape_in_settings(System& s) {
@@ -237,7 +250,7 @@ TapeReport system_tape_save_as(System& s, const std::string& path) {
     PathParts parts = split_path(path);
     s.tape.folder = parts.folder;
     s.tape.name = parts.name;
-    return tape_write_back(s.tape);
+    return tape_write_back(s.tape, true); // the user chose that file
 }
 
 BuiltinImages builtin_images() {

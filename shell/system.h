@@ -102,7 +102,8 @@ void system_program_reset(System& s);
 void system_hard_reset(System& s);
 
 // One 78 ms tick: the keyboard simulation's feeds while it types; otherwise, unless paused, a
-// slice of 78 x cpu_khz cycles; while paused only a present.
+// slice of 78 x cpu_khz cycles; while paused only a present. First the tape is written back
+// when it has been left alone for a second (a file changed on disk is told to the host).
 void system_tick(System& s);
 
 // Budget of one tick.
@@ -135,6 +136,9 @@ void system_store_tape_in_settings(System& s);
 
 // The mounted tape written back to its file when modified (at exit).
 TapeReport system_tape_write_back(System& s);
+// Gives up the tape's changes and loads its file again as it now is (when another program
+// changed the file and the user keeps that version).
+TapeReport system_tape_keep_the_file(System& s);
 // The tape in memory written to another file, which it is then named by (after a failed
-// write-back at exit).
+// write-back at exit, or instead of a file changed on disk).
 TapeReport system_tape_save_as(System& s, const std::string& path);

@@ -321,6 +321,24 @@ std::optional<int> set_up(System& s, Options& o) {
     return std::nullopt;
 }
 
+// What the screen text depends on, as last read: the picture's change count, the cursor cell
+// and the character kept under the cursor. While none of them moves, the text is the same.
+struct ScreenSeen {
+    bool read = false;
+    uint32_t changes = 0;
+    int cursor_cell = 0;
+    CellPattern saved_cell{};
+};
+
+// Whether the screen may show something new since the last call that said so.
+bool screen_may_have_changed(const System& s, ScreenSeen& seen) {
+    if (seen.read && seen.changes == s.frame.changes &&
+        seen.cursor_cell == s.terminal.cursor_cell && seen.saved_cell == s.terminal.saved_cell)
+        return false;
+    seen = {true, s.frame.changes, s.terminal.cursor_cell, s.terminal.saved_cell};
+    return true;
+}
+
 // How the run ended.
 struct RunOutcome {
     long long cycles = 0; // emulated cycles spent, typing included
@@ -337,6 +355,7 @@ RunOutcome run(System& s, const Options& o) {
     const uint64_t start = s.machine.cycle_count;
     auto spent = [&] { return static_cast<long long>(s.machine.cycle_count - start); };
     RunOutcome out;
+    ScreenSeen seen;
     while (spent() < o.cycles) {
         long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
@@ -361,7 +380,8 @@ RunOutcome run(System& s, const Options& o) {
             out.idle_reached = true;
             break;
         }
-        if (o.until_text && screen_contains(screen_read(s.frame, s.terminal), *o.until_text)) {
+        if (o.until_text && screen_may_have_changed(s, seen) &&
+            screen_contains(screen_read(s.frame, s.terminal), *o.until_text)) {
             out.text_seen = true;
             break;
         }

@@ -1,9 +1,10 @@
-// The four drawing primitives of the screen picture.
+// The drawing primitives of the screen picture, over the ring of text-line bands.
 #include "video/frame_buffer.h"
 
 #include "core/machine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -11,11 +12,17 @@ bool cell_in_range(int cell) {
     return cell >= 0 && cell < screen_cells;
 }
 
-// Index of the top-left pixel of the cell's glyph block.
-int cell_origin(int cell) {
-    int line = cell / screen_columns;
-    int column = cell % screen_columns;
-    return (text_top + line_height * line) * frame_width + text_left + cell_width * column;
+// The band and index in `shown` of a cell, after the ring.
+int stored_cell(const FrameBuffer& fb, int cell) {
+    int band = (cell / screen_columns + fb.line_origin) % screen_lines;
+    return band * screen_columns + cell % screen_columns;
+}
+
+// Index of the top-left pixel of a stored cell's glyph block.
+int stored_origin(int stored) {
+    int band = stored / screen_columns;
+    int column = stored % screen_columns;
+    return (text_top + line_height * band) * frame_width + text_left + cell_width * column;
 }
 
 } // namespace
@@ -29,6 +36,10 @@ void reset_picture(FrameBuffer& fb) {
 
 void fill_frame(FrameBuffer& fb) {
     std::fill(std::begin(fb.pixels), std::end(fb.pixels), fb.palette[0]);
+    fb.line_origin = 0;
+    for (CellPattern& p : fb.shown) p.fill(0);
+    fb.shown_valid = true;
+    ++fb.changes;
 }
 
 void clear_and_present(FrameBuffer& fb, const MachineDevices& devices) {
@@ -38,15 +49,20 @@ void clear_and_present(FrameBuffer& fb, const MachineDevices& devices) {
 
 void draw_cell(FrameBuffer& fb, const CellPattern& pattern, int cell) {
     if (!cell_in_range(cell)) return;
-    uint32_t* row = fb.pixels + cell_origin(cell);
+    int stored = stored_cell(fb, cell);
+    CellPattern& shown = fb.shown[stored];
+    if (fb.shown_valid && std::memcmp(shown.data(), pattern.data(), pattern.size()) == 0) return;
+    shown = pattern;
+    uint32_t* row = fb.pixels + stored_origin(stored);
     for (int r = 0; r < 8; ++r, row += frame_width)
         for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
+    ++fb.changes;
 }
 
 std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell) {
     if (!cell_in_range(cell)) return std::nullopt;
     CellPattern pattern;
-    const uint32_t* row = fb.pixels + cell_origin(cell);
+    const uint32_t* row = fb.pixels + stored_origin(stored_cell(fb, cell));
     uint32_t background = fb.palette[0];
     for (int r = 0; r < 8; ++r, row += frame_width)
         for (int p = 0; p < 8; ++p) pattern[r * 8 + p] = row[p] != background ? 1 : 0;
@@ -56,6 +72,29 @@ std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell) {
 void draw_underline(FrameBuffer& fb, int cell, int colour) {
     if (!cell_in_range(cell)) return;
     // Eight rows below the glyph block's top, starting one pixel to its left.
-    uint32_t* first = fb.pixels + cell_origin(cell) + 8 * frame_width - 1;
-    std::fill(first, first + 7, fb.palette[colour & 15]);
+    uint32_t* first = fb.pixels + stored_origin(stored_cell(fb, cell)) + 8 * frame_width - 1;
+    uint32_t value = fb.palette[colour & 15];
+    if (std::all_of(first, first + 7, [value](uint32_t p) { return p == value; })) return;
+    std::fill(first, first + 7, value);
+    ++fb.changes;
+}
+
+void frame_scroll(FrameBuffer& fb) {
+    // The band of line 0 becomes the last line, blank.
+    int band = fb.line_origin;
+    uint32_t* first = fb.pixels + (text_top + line_height * band) * frame_width;
+    std::fill(first, first + line_height * frame_width, fb.palette[0]);
+    for (int column = 0; column < screen_columns; ++column)
+        fb.shown[band * screen_columns + column].fill(0);
+    fb.line_origin = (band + 1) % screen_lines;
+    ++fb.changes;
+}
+
+void frame_copy_picture(const FrameBuffer& fb, uint32_t* out) {
+    if (fb.line_origin == 0) {
+        std::memcpy(out, fb.pixels, sizeof fb.pixels);
+        return;
+    }
+    for (int y = 0; y < frame_height; ++y)
+        std::memcpy(out + y * frame_width, frame_row(fb, y), frame_width * sizeof(uint32_t));
 }

@@ -14,6 +14,19 @@
 // byte selects an entry by its low four bits. Nothing here presents the picture except
 // `clear_and_present`, which ends in the machine's `present_frame` device call. Cells outside
 // 0..1023 are ignored by every primitive.
+//
+// Scrolling moves no pixels: the 16 bands of 12 pixel rows that hold the text lines form a ring,
+// and `line_origin` says which band shows text line 0 (band = (line + line_origin) mod 16, band b
+// being pixel rows 14 + 12 b .. 25 + 12 b of `pixels`). `frame_scroll` clears one band and turns
+// the ring, so a scroll costs one text line of memory traffic. The margins never move. Read the
+// picture as shown through `frame_row`, `frame_pixel` or `frame_copy_picture`, which follow the
+// ring; `pixels` itself is the picture as shown only while `line_origin` is 0 (after a reset or a
+// fill).
+//
+// Drawing is skipped where nothing would change: each band's cells remember the pattern last
+// drawn there (`shown`), and `changes` counts the primitives that did change pixels, so that a
+// display can tell whether there is anything new to show. Everything here is a plain value: a
+// FrameBuffer can be copied, saved and restored as it is.
 #pragma once
 
 #include <array>
@@ -44,6 +57,13 @@ using CellPattern = std::array<uint8_t, 64>;
 struct FrameBuffer {
     uint32_t palette[16] = {};
     uint32_t pixels[frame_pixels] = {};
+    int32_t line_origin = 0; // the band that shows text line 0
+    uint32_t changes = 0;    // counts the drawing operations that changed pixels
+    // The pattern last drawn into each cell of each band (index band x 64 + column), as
+    // palette indices; valid while `shown_valid`, which anything that writes pixels by other
+    // means than the primitives must clear (frame_invalidate).
+    std::array<CellPattern, screen_cells> shown{};
+    bool shown_valid = false;
 };
 
 // Palette entry 0 dark grey, 1 white, then every pixel to entry 0. Does not present.
@@ -64,9 +84,39 @@ std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell);
 // The cell's 7 underline pixels take palette[colour & 15].
 void draw_underline(FrameBuffer& fb, int cell, int colour);
 
+// Moves the text up one line: line n shows what line n + 1 showed, the last line becomes
+// background. The margins and the cursor are left as they are.
+void frame_scroll(FrameBuffer& fb);
+
+// After pixels were written directly (not through the primitives): forget what the cells show.
+inline void frame_invalidate(FrameBuffer& fb) {
+    fb.shown_valid = false;
+    ++fb.changes;
+}
+
+// Row y (0..215) of the picture as shown, 560 pixels.
+inline int frame_storage_row(const FrameBuffer& fb, int y) {
+    if (y < text_top || y >= text_top + screen_lines * line_height) return y;
+    int band = (y - text_top) / line_height;
+    int physical = (band + fb.line_origin) % screen_lines;
+    return text_top + physical * line_height + (y - text_top) % line_height;
+}
+inline const uint32_t* frame_row(const FrameBuffer& fb, int y) {
+    return fb.pixels + frame_storage_row(fb, y) * frame_width;
+}
+inline uint32_t* frame_row(FrameBuffer& fb, int y) {
+    return fb.pixels + frame_storage_row(fb, y) * frame_width;
+}
+
+// The pixel at (x, y) of the picture as shown. The writable form bypasses the primitives, so
+// it makes them forget what the cells show.
 inline uint32_t& frame_pixel(FrameBuffer& fb, int x, int y) {
-    return fb.pixels[y * frame_width + x];
+    frame_invalidate(fb);
+    return frame_row(fb, y)[x];
 }
 inline uint32_t frame_pixel(const FrameBuffer& fb, int x, int y) {
-    return fb.pixels[y * frame_width + x];
+    return frame_row(fb, y)[x];
 }
+
+// The picture as shown, top row first, into `out` (frame_pixels words).
+void frame_copy_picture(const FrameBuffer& fb, uint32_t* out);

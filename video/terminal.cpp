@@ -1,4 +1,5 @@
-// The character terminal: glyph fold, cursor, control codes and scrolling.
+// The character terminal: glyph fold, cursor, control codes and scrolling (a turn of the
+// picture's ring of text lines, see frame_buffer.h).
 #include "video/terminal.h"
 
 #include "core/machine.h"
@@ -10,6 +11,16 @@ namespace {
 
 constexpr int last_cell = screen_cells - 1;
 constexpr int last_line_start = screen_cells - screen_columns; // 960
+
+// The 8 pattern bytes (0 or 1, leftmost pixel first) of each generator row value: bit p is
+// pixel p.
+constexpr struct RowBytes {
+    uint8_t of[256][8] = {};
+    constexpr RowBytes() {
+        for (int v = 0; v < 256; ++v)
+            for (int p = 0; p < 8; ++p) of[v][p] = static_cast<uint8_t>(v >> p & 1);
+    }
+} row_bytes;
 
 bool teletype(const Machine& m) {
     return m.rom_config == 0;
@@ -131,8 +142,7 @@ CellPattern glyph_pattern(const uint8_t* charset, int glyph) {
     if (!charset) charset = builtin_charset;
     CellPattern pattern;
     const uint8_t* rows = charset + (glyph & (charset_glyphs - 1)) * 8;
-    for (int r = 0; r < 8; ++r)
-        for (int p = 0; p < 8; ++p) pattern[r * 8 + p] = rows[r] >> p & 1;
+    for (int r = 0; r < 8; ++r) std::memcpy(&pattern[r * 8], row_bytes.of[rows[r]], 8);
     return pattern;
 }
 
@@ -163,11 +173,6 @@ void terminal_reset(TerminalState& t, FrameBuffer& fb) {
 void terminal_scroll(TerminalState& t, FrameBuffer& fb) {
     draw_cell(fb, t.saved_cell, t.cursor_cell);
     draw_underline(fb, t.cursor_cell, 0);
-    // Row y takes row y + 12 for y = 12..203, in increasing order: a move towards the top.
-    constexpr int first_row = line_height;
-    constexpr int last_row = frame_height - 1 - line_height; // 203
-    std::memmove(fb.pixels + first_row * frame_width,
-                 fb.pixels + (first_row + line_height) * frame_width,
-                 sizeof(uint32_t) * frame_width * (last_row - first_row + 1));
+    frame_scroll(fb);
     t.saved_cell.fill(0);
 }

@@ -1,7 +1,8 @@
 // The Marbeck III's character terminal: the ROM hands it one byte at a time (the code at $8004,
 // then $3C to $8005) and it draws the glyph at its cursor or acts on a control code, straight
-// into the FrameBuffer. The picture is the only record of the screen: scrolling moves pixel
-// rows, and the character under the cursor is kept in `saved_cell`, read back from the picture.
+// into the FrameBuffer. The picture is the only record of the screen: scrolling turns the
+// picture's ring of text lines, and the character under the cursor is kept in `saved_cell`,
+// read back from the picture.
 //
 // Two ways of placing the cursor, chosen by the machine's ROM configuration:
 // - 14 KB BASIC (rom_config 1, and any configuration but 0): the firmware keeps the cursor cell

@@ -90,6 +90,21 @@ void BM_CpuStepMixFromRam(benchmark::State& state) {
 }
 BENCHMARK(BM_CpuStepMixFromRam);
 
+// The entry the keyboard simulation runs the machine with while it waits for the key loop: no
+// periodic events, an address to stop at (here one the mix never reaches).
+void BM_RunUntilPcMixFromRam(benchmark::State& state) {
+    Bench b(false);
+    double cycles = 0;
+    Clock::time_point started = Clock::now();
+    for (auto _ : state) {
+        RunUntilResult r = run_until_pc(*b.m, -1, max_tick_budget);
+        if (r.illegal) state.SkipWithError("the mix met an undefined opcode");
+        cycles += static_cast<double>(r.cycles);
+    }
+    report(state, cycles, cycles * b.instructions_per_cycle, started);
+}
+BENCHMARK(BM_RunUntilPcMixFromRam)->Unit(benchmark::kMillisecond);
+
 // The reference: the same mix in the bare loop over flat memory, the same budget per call. It
 // first runs beside the real core for a while and must end in the same registers.
 void BM_BareLoopMixReference(benchmark::State& state) {

@@ -144,6 +144,46 @@ TEST(RunSlice, UnsetDevicesAreSkipped) {
     EXPECT_EQ(t.m.regs.pc, rig::reset_entry);
 }
 
+// run_until_pc does what a loop of cpu_step does (the keyboard simulation's wait): it stops at
+// the address asked for, before running it; after the budget; or at an undefined opcode, past
+// it. No periodic event runs and the cycle count is the caller's.
+TEST(RunUntilPc, StopsWhereACpuStepLoopWould) {
+    // A countdown in B, then a jump back to the start: LDAB #3; DECB; BNE -3; JMP $1000.
+    const std::vector<uint8_t> code = {0xC6, 0x03, 0x5A, 0x26, 0xFD, 0x7E, 0x10, 0x00};
+    Rig t, u;
+    t.wire();
+    t.load(0x1000, code);
+    u.load(0x1000, code);
+    RunUntilResult r = run_until_pc(t.m, 0x1005, 1000);
+    int64_t stepped = 0;
+    while (u.m.regs.pc != 0x1005) stepped += cpu_step(u.m).cycles;
+    EXPECT_TRUE(r.reached);
+    EXPECT_EQ(r.cycles, stepped);
+    EXPECT_EQ(t.m.regs.pc, 0x1005);
+    EXPECT_EQ(t.m.regs.b, u.m.regs.b);
+    EXPECT_EQ(t.m.regs.cc, u.m.regs.cc);
+    EXPECT_EQ(t.m.cycle_count, 0u);
+    EXPECT_TRUE(t.recorder.log.empty()) << "no periodic event, no device";
+
+    // Standing there already: nothing runs. An address outside memory is never reached.
+    EXPECT_EQ(run_until_pc(t.m, 0x1005, 1000).cycles, 0);
+    RunUntilResult spent = run_until_pc(t.m, -1, 100000);
+    EXPECT_FALSE(spent.reached);
+    EXPECT_GE(spent.cycles, 100000);
+    EXPECT_LT(spent.cycles, 100000 + 12);
+    EXPECT_EQ(t.recorder.count("blink") + t.recorder.count("present"), 0);
+
+    // An undefined opcode stops it, reported and stepped over as cpu_step does.
+    t.load(0x2000, {0x01, 0x71, 0x12, 0x34, 0x01});
+    RunUntilResult bad = run_until_pc(t.m, 0x2004, 1000);
+    EXPECT_FALSE(bad.reached);
+    ASSERT_TRUE(bad.illegal.has_value());
+    EXPECT_EQ(bad.illegal->opcode, 0x71);
+    EXPECT_EQ(bad.illegal->address, 0x2001);
+    EXPECT_EQ(bad.cycles, 2);
+    EXPECT_EQ(t.m.regs.pc, 0x2004);
+}
+
 TEST(Interrupt, MaskedInterruptIsDropped) {
     Rig t;
     t.m.regs = {1, 2, 3, 0x01FF, 0x1000, cc_fixed | cc_i};

@@ -411,4 +411,23 @@ TEST_F(MainWindowTest, QtsOwnButtonsFollowTheLanguage) {
     window.show_box = [](const MessageBoxText&) { return true; };
 }
 
+// Values of kelvane.ini out of their range are said once at start-up and never written back:
+// a BASIC variant of 5 would boot a machine with no firmware.
+TEST_F(MainWindowTest, OutOfRangeSettingsAreSaidAtStartAndNotWrittenBack) {
+    Settings s;
+    s.language = 1;
+    ASSERT_TRUE(settings_write(s, folder).ok);
+    std::vector<uint8_t> ini = file_bytes(folder + "kelvane.ini");
+    ini[6] = 5;
+    write_file("kelvane.ini", std::string(ini.begin(), ini.end()));
+    main_window_start(window, folder);
+    window.tick_timer.stop();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Some values of kelvane.ini were out of range and were set "
+                                   "back to their defaults: BASIC.");
+    EXPECT_EQ(sys->settings.basic_variant, 1);
+    window.close();
+    EXPECT_EQ(file_bytes(folder + "kelvane.ini")[6], 1);
+}
+
 } // namespace

@@ -1,9 +1,15 @@
 // The picture's scaling and the zoom formulas.
+#include "display/screen_image.h"
 #include "display/screen_widget.h"
 #include "display/window_zoom.h"
+#include "gui_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +65,55 @@ TEST(WindowZoom, PicturesSizesAndRoundTrip) {
         EXPECT_EQ(zoom_width_from_window(m, s), c.w);
         EXPECT_EQ(zoom_height_from_window(m, s), c.h);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A present asks for a repaint only when the picture changed; a repaint with nothing new (an
+// expose) draws the kept image without scaling it again.
+TEST(Screen, PaintsOnlyWhenThePictureChanged) {
+    gui_app(); // before any widget
+    auto fb = std::make_unique<FrameBuffer>();
+    reset_picture(*fb);
+    ScreenWidget w;
+    w.resize(560, 432);
+    screen_set_picture(w, fb.get());
+    w.show();
+    QCoreApplication::processEvents();
+    w.repaint();
+    int scaled = w.scale_count;
+    EXPECT_EQ(scaled, 1);
+    for (int k = 0; k < 5; ++k) screen_present(w);
+    QCoreApplication::processEvents();
+    w.repaint(); // as an expose would
+    EXPECT_EQ(w.scale_count, scaled);
+    draw_cell(*fb, CellPattern{1, 1, 1}, 0);
+    screen_present(w);
+    QCoreApplication::processEvents();
+    w.repaint();
+    EXPECT_EQ(w.scale_count, scaled + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The picture as an image (PNG screenshots, copy as picture) is the picture as shown, whatever
+// band of the ring holds its first text line.
+TEST(Screen, ThePictureImageFollowsTheScrolls) {
+    auto fb = std::make_unique<FrameBuffer>();
+    reset_picture(*fb);
+    for (int line = 0; line < 16; ++line) draw_cell(*fb, CellPattern{1, 1, 1, 1}, line * 64 + line);
+    for (int k = 0; k < 3; ++k) frame_scroll(*fb);
+    QImage image = screen_picture_image(*fb);
+    ASSERT_EQ(image.size(), QSize(560, 432));
+    for (int y = 0; y < 216; ++y)
+        for (int x = 0; x < 560; x += 7)
+            ASSERT_EQ(image.pixel(x, 2 * y + 1) & 0xFFFFFF, frame_pixel(std::as_const(*fb), x, y))
+                << x << "," << y;
+    EXPECT_EQ(image.pixel(24 + 8 * 3, 2 * 14) & 0xFFFFFF, foreground_colour); // line 3, now 0
 }
 
 } // namespace

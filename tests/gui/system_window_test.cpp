@@ -28,10 +28,12 @@ class SystemWindowTest : public WindowTest {
 
 TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
     start(Settings{});
-    EXPECT_EQ(window.screen->pixels, sys->frame.pixels);
+    EXPECT_EQ(window.screen->picture, &sys->frame);
     sys->machine.ram[0x1000] = 0x55;
     std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
-    pump_events(); // the window is on screen
+    frame_invalidate(sys->frame); // written by hand: shown at the next present
+    screen_present(*window.screen);
+    pump_events(); // the window is on screen, white at the top
     int painted = window.screen->paint_count;
     QKeyEvent e(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier);
     QApplication::sendEvent(window.screen, &e);

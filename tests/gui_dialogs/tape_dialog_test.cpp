@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <fstream>
 
 namespace {
 
@@ -165,6 +168,55 @@ TEST_F(TapeWindowTest, ProtectionFollowsTheBoxAndTheOptionsDialog) {
     run_command(window, MenuCommand::settings);
     EXPECT_EQ(sys->settings.tape_write_protect, 1);
     EXPECT_TRUE(box->isChecked());
+}
+
+// A tape written by the machine reaches its file a second after the last byte; when another
+// program changed the file meanwhile, the user is asked, and each answer is kept to.
+TEST_F(TapeWindowTest, TheFileIsWrittenSoonAndAChangedFileIsNotOverwrittenUnasked) {
+    write_file("t.k7", "0123456789");
+    Settings s;
+    s.tape_folder = folder;
+    s.tape_name = "t.k7";
+    s.tape_write_protect = 0;
+    start(s);
+    auto file = [this] {
+        std::ifstream f(folder + "t.k7", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    auto record = [this](uint8_t byte) {
+        tape_write_byte(sys->tape, sys->settings, byte);
+        sys->tape.last_write_ms -= tape_write_back_delay_ms; // a second has gone by
+    };
+    record('A');
+    tick();
+    EXPECT_EQ(file(), "A123456789");
+
+    struct Case {
+        const char* button;
+        const char* theirs;
+        const char* after; // the file and the tape
+    } cases[] = {
+        {"Garder l'autre", "theirs", "theirs"}, // and the tape is at 0 again
+        {"Écraser", "others!!", "Bheirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        write_file("t.k7", c.theirs);
+        record('B');
+        QString asked;
+        answer_dialog<QMessageBox>("tape_changed", [&](QMessageBox* b) {
+            asked = b->text();
+            for (QAbstractButton* button : b->buttons())
+                if (button->text() == QString::fromUtf8(c.button)) button->click();
+        });
+        tick();
+        for (int k = 0; k < 500 && asked.isEmpty(); ++k) pump_events(1);
+        EXPECT_TRUE(asked.contains(QString::fromStdString(folder + "t.k7"))) << asked.toStdString();
+        EXPECT_EQ(file(), c.after);
+        EXPECT_EQ(std::string(sys->tape.data.get(), sys->tape.data.get() + sys->tape.length),
+                  c.after);
+        EXPECT_FALSE(sys->tape.modified);
+    }
 }
 
 } // namespace

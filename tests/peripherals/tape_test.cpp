@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -166,8 +168,8 @@ TEST_F(TapeFixture, BlankTapeFromANewName) {
     EXPECT_EQ(tape.folder, folder());
     EXPECT_EQ(tape.name, "new.k7");
     EXPECT_EQ(tape.length, 0u);
+    EXPECT_EQ(settings.tape_write_protect, 0) << "a tape made to be recorded on is writable";
 
-    settings.tape_write_protect = 0;
     rec.counter = 0;
     for (int i = 0; i < 600; ++i) tape_write_byte(tape, settings, uint8_t(i));
     EXPECT_EQ(tape.length, 600u);
@@ -360,7 +362,8 @@ TEST_F(TapeFixture, FailedRenameLeavesNoTemporaryFile) {
     fs::remove(dir / "t.k7");
     fs::create_directory(dir / "t.k7");
     write_file(dir / "t.k7" / "inside", {1}); // a folder now stands where the tape was
-    EXPECT_EQ(tape_write_back(tape).result, TapeResult::write_back_failed);
+    EXPECT_EQ(tape_write_back(tape).result, TapeResult::changed_on_disk);
+    EXPECT_EQ(tape_write_back(tape, true).result, TapeResult::write_back_failed);
     EXPECT_TRUE(tape.modified);
     int entries = 0;
     for (auto& e : fs::directory_iterator(dir)) entries += e.path().filename() != "t.k7";
@@ -412,7 +415,9 @@ TEST_F(TapeFixture, ChoosingAFileThatCannotBeReadWarns) {
     }
 }
 
-TEST_F(TapeFixture, ChoosingSavesAndUnloadsTheOldTapeFirst) {
+// Load's Cancel keeps the tape that is loaded (a user who changes their mind loses nothing);
+// a file chosen replaces it, the old one saved first.
+TEST_F(TapeFixture, ChoosingSavesAndUnloadsTheOldTapeFirstAndCancelKeepsIt) {
     write_file(dir / "old.k7", pattern(10));
     reload("old.k7");
     settings.tape_write_protect = 0;
@@ -421,15 +426,16 @@ TEST_F(TapeFixture, ChoosingSavesAndUnloadsTheOldTapeFirst) {
     rec.chosen = std::nullopt; // the user cancels
     EXPECT_EQ(tape_mount(tape, settings, TapeMount::choose).result, TapeResult::cancelled);
     EXPECT_EQ(rec.chooser_folder, folder());
-    EXPECT_FALSE(tape.mounted);
-    EXPECT_EQ(tape.name, "");
-    EXPECT_EQ(tape.folder, folder()); // the next chooser opens there again
-    EXPECT_EQ(settings.tape_write_protect, 1);
-    EXPECT_EQ(read_file(dir / "old.k7")[0], 0x99);
+    EXPECT_TRUE(tape.mounted);
+    EXPECT_EQ(tape.name, "old.k7");
+    EXPECT_EQ(tape.position, 1u) << "not even rewound";
+    EXPECT_EQ(read_file(dir / "old.k7")[0], 0x99) << "saved before the chooser opened";
+    EXPECT_EQ(settings.tape_write_protect, 0);
 
     write_file(dir / "next.k7", pattern(3));
     rec.chosen = folder() + "next.k7";
     ASSERT_EQ(tape_mount(tape, settings, TapeMount::choose).result, TapeResult::done);
+    EXPECT_EQ(read_file(dir / "old.k7")[0], 0x99);
     EXPECT_EQ(tape_bytes(tape), pattern(3));
     EXPECT_EQ(settings.tape_write_protect, 1);
 }
@@ -472,6 +478,134 @@ TEST_F(TapeFixture, LongPathsAreNeitherCutNorConfused) {
     Bytes expected = pattern(4);
     expected[0] = 0xAB;
     EXPECT_EQ(read_file(full), expected);
+}
+
+// The recordings reach the disk about a second after the machine stops writing, not only at
+// an unload, a hard reset or the end of the program.
+TEST_F(TapeFixture, AModifiedTapeIsWrittenBackOnceLeftAloneForASecond) {
+    write_file(dir / "t.k7", pattern(10));
+    reload("t.k7");
+    settings.tape_write_protect = 0;
+    tape_write_byte(tape, settings, 0xEE);
+    int64_t written = tape.last_write_ms;
+    EXPECT_EQ(tape_write_back_when_idle(tape, written + 999).result, TapeResult::done);
+    EXPECT_TRUE(tape.modified) << "still being written to: not yet";
+    EXPECT_EQ(read_file(dir / "t.k7")[0], pattern(10)[0]);
+    EXPECT_EQ(tape_write_back_when_idle(tape, written + tape_write_back_delay_ms).result,
+              TapeResult::done);
+    EXPECT_FALSE(tape.modified);
+    EXPECT_EQ(read_file(dir / "t.k7")[0], 0xEE);
+    EXPECT_GE(tape_now_ms(), written);
+}
+
+// A file another program changed or replaced while the tape was mounted is not overwritten;
+// the tape's own write-backs do not count as changes.
+TEST_F(TapeFixture, AFileChangedOnDiskIsNotOverwritten) {
+    write_file(dir / "t.k7", pattern(10));
+    reload("t.k7");
+    settings.tape_write_protect = 0;
+    tape_write_byte(tape, settings, 0x01);
+    ASSERT_EQ(tape_write_back(tape).result, TapeResult::done);
+    tape_write_byte(tape, settings, 0x02);
+    ASSERT_EQ(tape_write_back(tape).result, TapeResult::done) << "our own write is known";
+
+    for (int how = 0; how < 2; ++how) {
+        SCOPED_TRACE(how);
+        if (how == 0) { // replaced: another file under the name
+            write_file(dir / "other", pattern(10, 7));
+            fs::rename(dir / "other", dir / "t.k7");
+        } else { // changed in place, to another size
+            std::ofstream(dir / "t.k7", std::ios::binary | std::ios::app) << "more";
+        }
+        Bytes theirs = read_file(dir / "t.k7");
+        tape_write_byte(tape, settings, 0x03);
+        TapeReport r = tape_write_back(tape);
+        EXPECT_EQ(r.result, TapeResult::changed_on_disk);
+        EXPECT_EQ(r.path, folder() + "t.k7");
+        EXPECT_TRUE(tape.modified);
+        EXPECT_EQ(read_file(dir / "t.k7"), theirs);
+        EXPECT_EQ(tape_write_back_when_idle(tape, tape.last_write_ms + 5000).result,
+                  TapeResult::changed_on_disk);
+        EXPECT_EQ(tape_write_back(tape, true).result, TapeResult::done) << "overwrite asked";
+        EXPECT_EQ(read_file(dir / "t.k7")[2], 0x03);
+    }
+    std::string beside = tape_path_beside(folder() + "t.k7");
+    EXPECT_EQ(beside, folder() + "t-kelvane-1.k7");
+    write_file(beside, {});
+    EXPECT_EQ(tape_path_beside(folder() + "t.k7"), folder() + "t-kelvane-2.k7");
+    EXPECT_EQ(tape_path_beside("/a.b/tape"), "/a.b/tape-kelvane-1");
+}
+
+// A file the user made read-only is mounted protected, and even unprotected by hand it is
+// never replaced.
+TEST_F(TapeFixture, AReadOnlyFileIsMountedProtectedAndNeverReplaced) {
+    write_file(dir / "t.k7", pattern(10));
+    fs::permissions(dir / "t.k7",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    settings.tape_write_protect = 0;
+    ASSERT_EQ(reload("t.k7").result, TapeResult::done);
+    EXPECT_TRUE(tape.read_only);
+    EXPECT_EQ(settings.tape_write_protect, 1);
+    settings.tape_write_protect = 0; // the user unticks Protection
+    tape_write_byte(tape, settings, 0x55);
+    TapeReport r = tape_write_back(tape);
+    EXPECT_EQ(r.result, TapeResult::write_back_failed);
+    EXPECT_EQ(r.error_number, EACCES);
+    EXPECT_EQ(read_file(dir / "t.k7"), pattern(10));
+    EXPECT_EQ(fs::status(dir / "t.k7").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// Bytes beyond what a mount reads are refused like bytes to a protected tape, so that a saved
+// tape can always be loaded again.
+TEST_F(TapeFixture, ATapeNeverGrowsPastWhatCanBeMounted) {
+    tape.data.reset(new uint8_t[tape_max_file_bytes]());
+    tape.capacity = tape.length = tape_max_file_bytes;
+    tape.position = tape_max_file_bytes - 1;
+    tape.mounted = true;
+    settings.tape_write_protect = 0;
+    tape_write_byte(tape, settings, 0x11); // the last byte there is room for
+    EXPECT_EQ(tape.data[tape_max_file_bytes - 1], 0x11);
+    EXPECT_EQ(tape_check(tape), 0);
+    EXPECT_TRUE(rec.warnings.empty());
+    tape_write_byte(tape, settings, 0x22);
+    tape_write_byte(tape, settings, 0x33);
+    EXPECT_EQ(tape.length, tape_max_file_bytes);
+    EXPECT_EQ(tape.position, tape_max_file_bytes);
+    EXPECT_EQ(rec.warnings, (std::vector<Message>{Message::tape_full, Message::tape_full}));
+    EXPECT_EQ(tape_check(tape), tape_check_refused) << "the firmware hears of it";
+}
+
+// Temporary files that interrupted write-backs left (the writer was killed) go at the next
+// mount; those of a writer still running, and every name not of our own pattern, stay.
+TEST_F(TapeFixture, LeftoverTemporaryFilesOfDeadWritersGoAtMount) {
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::string dead = ".t.k7.kelvane-" + std::to_string(gone) + "-0";
+    std::string alive = ".t.k7.kelvane-" + std::to_string(::getppid()) + "-3";
+    std::vector<std::string> kept = {alive, ".t.k7.kelvane-" + std::to_string(gone) + "-x",
+                                     ".other.k7.kelvane-" + std::to_string(gone) + "-0",
+                                     "t.k7.kelvane-" + std::to_string(gone) + "-0"};
+    write_file(dir / "t.k7", pattern(10));
+    write_file(dir / dead, pattern(100));
+    for (const std::string& name : kept) write_file(dir / name, {1});
+    ASSERT_EQ(reload("t.k7").result, TapeResult::done);
+    EXPECT_FALSE(fs::exists(dir / dead));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+// Writing through a link whose file is gone creates that file and keeps the link.
+TEST_F(TapeFixture, WriteBackThroughADanglingLinkCreatesItsFile) {
+    fs::create_directory(dir / "real");
+    write_file(dir / "real" / "t.k7", pattern(4));
+    fs::create_symlink("real/t.k7", dir / "link.k7");
+    reload("link.k7");
+    fs::remove(dir / "real" / "t.k7");
+    settings.tape_write_protect = 0;
+    tape_write_byte(tape, settings, 0x66);
+    ASSERT_EQ(tape_write_back(tape).result, TapeResult::done);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.k7"));
+    EXPECT_EQ(read_file(dir / "real" / "t.k7")[0], 0x66);
 }
 
 } // namespace

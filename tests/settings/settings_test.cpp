@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -144,33 +146,39 @@ TEST(SettingsFile, PathLongerThanTheSystemAcceptsIsDroppedNotCut) {
     EXPECT_EQ(s.tape_folder.size(), size_t(PATH_MAX - 1 - 7));
 }
 
-TEST(SettingsFile, OutOfRangeFieldsKeepTheirDefaults) {
+// A field out of its range gets its default (never the bad value, which would then be written
+// back), and is named once for the user. A RAM option above 2 or a BASIC variant other than 0
+// and 1 is out of range: the latter boots a machine with no firmware and a black screen.
+TEST(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndAreNamed) {
     struct Case {
         const char* what;
         size_t offset;
         std::vector<uint8_t> value;
         int Settings::*field;
         int expected;
+        const char* reset = nullptr; // the field named as reset
     };
     const Case cases[] = {
-        {"clock 50", 4, {0x00, 0x32}, &Settings::cpu_khz, 1000},
-        {"clock 99", 4, {0x00, 0x63}, &Settings::cpu_khz, 1000},
+        {"clock 50", 4, {0x00, 0x32}, &Settings::cpu_khz, 1000, "clock"},
+        {"clock 99", 4, {0x00, 0x63}, &Settings::cpu_khz, 1000, "clock"},
         {"clock 100", 4, {0x00, 0x64}, &Settings::cpu_khz, 100},
-        {"clock 10000", 4, {0x27, 0x10}, &Settings::cpu_khz, 1000},
-        {"clock high bit", 4, {0x80, 0x64}, &Settings::cpu_khz, 1000},
-        {"language 2", 1, {0x02}, &Settings::language, 0},
+        {"clock 10000", 4, {0x27, 0x10}, &Settings::cpu_khz, 1000, "clock"},
+        {"clock high bit", 4, {0x80, 0x64}, &Settings::cpu_khz, 1000, "clock"},
+        {"language 2", 1, {0x02}, &Settings::language, 0, "language"},
         {"language 1", 1, {0x01}, &Settings::language, 1},
-        {"ram 48", 2, {0x30}, &Settings::ram_option, 48},
-        {"ram 49", 2, {0x31}, &Settings::ram_option, 1},
-        {"ram signed byte", 2, {0xFF}, &Settings::ram_option, -1},
-        {"basic 14", 6, {0x0E}, &Settings::basic_variant, 14},
-        {"basic 15", 6, {0x0F}, &Settings::basic_variant, 1},
+        {"ram 2", 2, {0x02}, &Settings::ram_option, 2},
+        {"ram 3", 2, {0x03}, &Settings::ram_option, 1, "RAM"},
+        {"ram 48", 2, {0x30}, &Settings::ram_option, 1, "RAM"},
+        {"ram signed byte", 2, {0xFF}, &Settings::ram_option, 1, "RAM"},
+        {"basic 2", 6, {0x02}, &Settings::basic_variant, 1, "BASIC"},
+        {"basic 14", 6, {0x0E}, &Settings::basic_variant, 1, "BASIC"},
+        {"basic $80", 6, {0x80}, &Settings::basic_variant, 1, "BASIC"},
         {"basic 0", 6, {0x00}, &Settings::basic_variant, 0},
-        {"width 0", 7, {0x00, 0x00}, &Settings::zoom_width_percent, 100},
-        {"width 1000", 7, {0x03, 0xE8}, &Settings::zoom_width_percent, 100},
+        {"width 0", 7, {0x00, 0x00}, &Settings::zoom_width_percent, 100, "zoom width"},
+        {"width 1000", 7, {0x03, 0xE8}, &Settings::zoom_width_percent, 100, "zoom width"},
         {"width 999", 7, {0x03, 0xE7}, &Settings::zoom_width_percent, 999},
-        {"height 0", 9, {0x00, 0x00}, &Settings::zoom_height_percent, 100},
-        {"height high bit", 9, {0x80, 0x01}, &Settings::zoom_height_percent, 100},
+        {"height 0", 9, {0x00, 0x00}, &Settings::zoom_height_percent, 100, "zoom height"},
+        {"height high bit", 9, {0x80, 0x01}, &Settings::zoom_height_percent, 100, "zoom height"},
         {"height 1", 9, {0x00, 0x01}, &Settings::zoom_height_percent, 1},
     };
     for (const Case& c : cases) {
@@ -187,7 +195,25 @@ TEST(SettingsFile, OutOfRangeFieldsKeepTheirDefaults) {
             EXPECT_EQ(s.cpu_khz, 2000) << c.what;
         }
         EXPECT_EQ(s.debug_break_address, 0x1234) << c.what;
+        std::vector<uint8_t> written = settings_encode(s);
+        EXPECT_EQ(written[c.offset], c.reset ? default_header()[c.offset] : c.value[0])
+            << c.what << ": the bad value is not written back";
+        s.language = 1;
+        EXPECT_EQ(settings_reset_message(s),
+                  c.reset ? std::string("Some values of kelvane.ini were out of range and were set "
+                                        "back to their defaults: ") +
+                                c.reset + "."
+                          : "")
+            << c.what;
     }
+    Settings s;
+    std::vector<uint8_t> bytes = default_header();
+    bytes[1] = 0; // French
+    bytes[2] = 9;
+    bytes[6] = 0xFF;
+    ASSERT_TRUE(settings_decode(s, bytes.data(), bytes.size(), "/p/"));
+    EXPECT_EQ(settings_reset_message(s), "Des valeurs de kelvane.ini étaient hors limites et ont "
+                                         "été remises à leur valeur par défaut : RAM, BASIC.");
 }
 
 TEST(SettingsFile, FlagByte) {
@@ -319,6 +345,65 @@ TEST(SettingsFile, WriteThroughASymbolicLinkKeepsTheLink) {
     Settings back;
     ASSERT_TRUE(settings_read(back, dir.folder()));
     EXPECT_EQ(back.language, 1);
+}
+
+// A link whose file is gone is written through too: the file it names is created and the
+// link stays a link.
+TEST(SettingsFile, WriteThroughADanglingLinkCreatesItsFile) {
+    TempFolder dir;
+    TempFolder elsewhere;
+    const std::string real = elsewhere.folder() + "not-yet.ini";
+    fs::create_symlink(real, dir.ini());
+    ASSERT_TRUE(settings_write(Settings{}, dir.folder()).ok);
+    EXPECT_TRUE(fs::is_symlink(dir.ini()));
+    EXPECT_EQ(read_file(real).size(), 17u);
+}
+
+// Only a regular file is read, and the reading never waits: a FIFO or a folder named
+// kelvane.ini is no settings file (the defaults stay, as on a first run).
+TEST(SettingsFile, AFifoOrAFolderIsNotReadAndNothingWaits) {
+    for (bool fifo : {true, false}) {
+        TempFolder dir;
+        if (fifo)
+            ASSERT_EQ(::mkfifo(dir.ini().c_str(), 0600), 0);
+        else
+            fs::create_directory(dir.ini());
+        // In a child process, so that a read that blocked could be stopped.
+        pid_t child = ::fork();
+        if (child == 0) {
+            Settings s;
+            ::_exit(settings_read(s, dir.folder()) ? 1 : 0);
+        }
+        int status = -1;
+        for (int k = 0; k < 500 && ::waitpid(child, &status, WNOHANG) == 0; ++k) ::usleep(10000);
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << (fifo ? "FIFO" : "folder") << ": the read did not end within 5 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (fifo ? "FIFO" : "folder");
+    }
+}
+
+// Start-up removes the temporary files that writes killed part way left, only those of our
+// own pattern whose writer is gone.
+TEST(SettingsFile, StartUpRemovesLeftoverTemporariesOfDeadWriters) {
+    TempFolder dir;
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::string dead = "kelvane.ini.tmp-" + std::to_string(gone) + "-0";
+    std::vector<std::string> kept = {"kelvane.ini.tmp-" + std::to_string(::getppid()) + "-0",
+                                     "kelvane.ini.tmp-" + std::to_string(gone),
+                                     "kelvane.ini.tmp-" + std::to_string(gone) + "-0.bak",
+                                     "other.ini.tmp-" + std::to_string(gone) + "-0"};
+    write_file(dir.folder() + dead, {1});
+    for (const std::string& name : kept) write_file(dir.folder() + name, {1});
+    Settings s;
+    settings_init(s, dir.folder());
+    EXPECT_FALSE(fs::exists(dir.folder() + dead));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.folder() + name)) << name;
 }
 
 TEST(SettingsFile, WriteFailureIsReportedAndDestroysNothing) {

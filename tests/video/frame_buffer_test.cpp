@@ -134,3 +134,56 @@ TEST(FrameBuffer, ClearAndPresentBlanksMarginsAndPresentsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Drawing what a cell already shows changes nothing and is not counted; anything else is.
+// Pixels written from outside the primitives are drawn over again all the same.
+TEST(FrameBuffer, CountsOnlyTheDrawingThatChangesPixels) {
+    auto fb = fresh_picture();
+    CellPattern a = glyph_pattern(nullptr, 'A' - 64);
+    uint32_t start = fb->changes;
+    draw_cell(*fb, a, 70);
+    EXPECT_EQ(fb->changes, start + 1);
+    draw_cell(*fb, a, 70);
+    draw_underline(*fb, 70, 0); // already background
+    EXPECT_EQ(fb->changes, start + 1);
+    draw_underline(*fb, 70, 1);
+    EXPECT_EQ(fb->changes, start + 2);
+
+    frame_pixel(*fb, 24 + 8 * 6, 14 + 12) = 0x00123456; // cell 70's top-left pixel, by hand
+    uint32_t poked = fb->changes;
+    EXPECT_GT(poked, start + 2);
+    draw_cell(*fb, a, 70);
+    EXPECT_EQ(read_cell(*fb, 70), a);
+    EXPECT_EQ(frame_pixel(*fb, 24 + 8 * 6, 14 + 12), background_colour);
+}
+
+// After scrolls the picture as shown (frame_row, frame_pixel, frame_copy_picture) has line 0
+// at the top, whatever band holds it; a fill puts the bands back in order.
+TEST(FrameBuffer, ThePictureAsShownFollowsTheScrolls) {
+    auto fb = fresh_picture();
+    for (int line = 0; line < 16; ++line)
+        draw_cell(*fb, glyph_pattern(nullptr, 'A' - 64 + line), line * 64);
+    for (int k = 0; k < 5; ++k) frame_scroll(*fb);
+    EXPECT_EQ(fb->line_origin, 5);
+    std::vector<uint32_t> flat(frame_pixels);
+    frame_copy_picture(*fb, flat.data());
+    for (int line = 0; line < 16; ++line) {
+        CellPattern expected =
+            line < 11 ? glyph_pattern(nullptr, 'A' - 64 + line + 5) : CellPattern{};
+        EXPECT_EQ(read_cell(*fb, line * 64), expected) << line;
+        for (int r = 0; r < 8; ++r)
+            for (int p = 0; p < 8; ++p) {
+                int x = 24 + p, y = 14 + 12 * line + r;
+                uint32_t want = expected[r * 8 + p] ? foreground_colour : background_colour;
+                ASSERT_EQ(flat[y * frame_width + x], want) << line;
+                ASSERT_EQ(frame_row(*fb, y)[x], want) << line;
+            }
+    }
+    fill_frame(*fb);
+    EXPECT_EQ(fb->line_origin, 0);
+    for (uint32_t p : fb->pixels) ASSERT_EQ(p, background_colour);
+}
+
+} // namespace

@@ -167,18 +167,33 @@ TEST(Terminal, CharacterInTheLastCellScrolls) {
     for (int cell = 960; cell < 1024; ++cell) EXPECT_EQ(rig.cell(cell), CellPattern{}) << cell;
 }
 
-TEST(Terminal, ScrollMovesRowsTwelveToTwoHundredThree) {
+// A scroll moves the 16 text lines up by one, every one of their 12 pixel rows, and blanks the
+// last line; the margins above and below stay. Sixteen scrolls leave the whole text area blank.
+TEST(Terminal, ScrollMovesTheTextLinesUpAndKeepsTheMargins) {
     TerminalRig rig;
     // A distinct colour per pixel row, in columns the cursor at cell 0 does not touch.
     for (int y = 0; y < frame_height; ++y) {
         frame_pixel(rig.fb, 300, y) = 0x00010000u * static_cast<uint32_t>(y + 1);
         frame_pixel(rig.fb, 557, y) = 0x00000100u * static_cast<uint32_t>(y + 1);
     }
+    const FrameBuffer& fb = rig.fb;
     terminal_scroll(rig.terminal, rig.fb);
     for (int y = 0; y < frame_height; ++y) {
-        int from = y >= 12 && y <= 203 ? y + 12 : y;
-        EXPECT_EQ(frame_pixel(rig.fb, 300, y), 0x00010000u * static_cast<uint32_t>(from + 1)) << y;
-        EXPECT_EQ(frame_pixel(rig.fb, 557, y), 0x00000100u * static_cast<uint32_t>(from + 1)) << y;
+        bool text = y >= 14 && y <= 205;
+        bool last_line = y >= 194 && y <= 205;
+        uint32_t red = last_line ? background_colour
+                                 : 0x00010000u * static_cast<uint32_t>((text ? y + 12 : y) + 1);
+        uint32_t green = last_line ? background_colour
+                                   : 0x00000100u * static_cast<uint32_t>((text ? y + 12 : y) + 1);
+        EXPECT_EQ(frame_pixel(fb, 300, y), red) << y;
+        EXPECT_EQ(frame_pixel(fb, 557, y), green) << y;
+    }
+    for (int n = 1; n < 16; ++n) terminal_scroll(rig.terminal, rig.fb);
+    for (int y = 0; y < frame_height; ++y) {
+        bool text = y >= 14 && y <= 205;
+        EXPECT_EQ(frame_pixel(fb, 300, y),
+                  text ? background_colour : 0x00010000u * static_cast<uint32_t>(y + 1))
+            << y;
     }
 }
 
