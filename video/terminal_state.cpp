@@ -18,11 +18,10 @@ CellPattern read_pattern(std::span<const uint8_t> rows) {
     return p;
 }
 
-// The pixel of a cell's underline that lies under the cell's leftmost column.
-size_t underline_pixel(int cell) {
+// The pixel of a cell's underline that lies under the cell's leftmost column, as shown.
+uint32_t underline_pixel(const FrameBuffer& fb, int cell) {
     int line = cell / screen_columns, column = cell % screen_columns;
-    return size_t(text_top + line_height * line + 8) * frame_width + text_left +
-           cell_width * column;
+    return frame_pixel(fb, text_left + cell_width * column, text_top + line_height * line + 8);
 }
 
 } // namespace
@@ -36,7 +35,7 @@ void terminal_state_write(const TerminalState& t, const FrameBuffer& fb, StateWr
     for (int byte = 0; byte < screen_cells / 8; ++byte) {
         uint8_t bits = 0;
         for (int b = 0; b < 8; ++b)
-            if (fb.pixels[underline_pixel(byte * 8 + b)] == fb.palette[1]) bits |= uint8_t(1 << b);
+            if (underline_pixel(fb, byte * 8 + b) == fb.palette[1]) bits |= uint8_t(1 << b);
         w.u8(bits);
     }
 }

@@ -51,7 +51,10 @@ TEST(Replay, PlayingBackReproducesTheMachineAtEveryRecordedPoint) {
     EXPECT_EQ(played.events_checked, recorded.events.size());
     EXPECT_EQ(b.s.machine.cycle_count, a.s.machine.cycle_count);
     EXPECT_EQ(state_machine_digest(system_save_state(b.s)), state_machine_digest(final_state));
-    EXPECT_EQ(std::memcmp(a.s.frame.pixels, b.s.frame.pixels, sizeof a.s.frame.pixels), 0);
+    std::vector<uint32_t> shown_a(frame_pixels), shown_b(frame_pixels);
+    frame_copy_picture(a.s.frame, shown_a.data());
+    frame_copy_picture(b.s.frame, shown_b.data());
+    EXPECT_EQ(shown_a, shown_b);
     EXPECT_EQ(b.s.settings.tape_write_protect, 1);
 }
 

@@ -21,8 +21,12 @@ void start_program(BasicSession& b) {
     b.run_for(3'000'000);
 }
 
+// The pictures as shown (the text lines are a ring of bands: the storage may differ).
 bool same_picture(const System& a, const System& b) {
-    return std::memcmp(a.frame.pixels, b.frame.pixels, sizeof a.frame.pixels) == 0;
+    std::vector<uint32_t> x(frame_pixels), y(frame_pixels);
+    frame_copy_picture(a.frame, x.data());
+    frame_copy_picture(b.frame, y.data());
+    return x == y;
 }
 
 // Rewrites the header's version and the checksum, as another build's writer would.
