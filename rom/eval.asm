@@ -164,7 +164,7 @@ eval    tsx
         jsr chrget
         bra .rl
 .take   jsr chrget
-.push   tst valtyp
+.push   ldab valtyp         ; (a load: quicker than tst on page 0)
         bne .pstr
         des
         des
@@ -189,7 +189,7 @@ eval    tsx
         pula
         tsta
         bne .lstr
-        tst valtyp
+        ldab valtyp
         bne .tm
         tsx
         jsr fp_load_arg

@@ -85,6 +85,9 @@ warm    = $C4   ; $A55A once the machine has been started: a reset is then a war
         if BASIC8 == 0          ; (the 8 KB configuration's monitor owns $D4-$EF)
 varcl   = $D4   ; one-letter number variables found lately: 8 letters (0: none), by the
 varca   = $DC   ; letter's low 3 bits, and the addresses of their values ($DC-$EB)
+jkey    = $EC   ; the line number read last by linref from the program: where its digits
+jend    = $EE   ; stand (0: none), where they end, and the line it names
+jdst    = $F5
         endc
 tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
 tpstart = $F1   ; CLOAD: where the recording is loaded, and its length

@@ -149,6 +149,9 @@ resetrun ldx #tempst
 ; clearv: forget all variables and strings, RESTORE; CONT is no longer possible. Clobbers X.
 clearv  ldx #0
         stx oldtxt
+        if BASIC8 == 0
+        stx jkey            ; the program may have changed: its lines with it
+        endc
         ldx vartab
         stx arytab
         stx strend
@@ -177,9 +180,9 @@ clearv  ldx #0
         if BASIC8
 newstt  bra .key            ; the monitor's key check is quick enough
         else
-newstt  tst io_key           ; a key not yet taken (see strobe)
+newstt  ldaa io_key          ; a key not yet taken (see strobe)
         bne .key
-        tst keyflg
+        ldaa keyflg         ; (loads: quicker than tst here)
         bmi .key
         endc
 .go     ldx #tempst
@@ -563,10 +566,27 @@ st_run     jsr clearv
 st_cls     jmp clrscr
 
 ; GOTO n.
+        if BASIC8
 st_goto    jsr linget
+        else
+st_goto    ldx txtptr       ; (on the digits: dostmt has passed the spaces)
+        jsr linrx
+        dex
+        stx txtptr
+        rts
+        endc
 ; golin: txtptr to just before line lineno (so the run loop enters it). UNDEFINED LINE else.
+; lnfind (14 KB BASIC): X = line lineno itself, txtptr unchanged.
         code
-golin   ldd lineno
+golin   = *
+        if BASIC8 == 0
+        bsr lnfind
+        dex
+        stx txtptr
+        rts
+lnfind  = *
+        endc
+        ldd lineno
         if BASIC8 == 0
         subd curlin         ; a later line than this one: searched from the next one on
         bls .all            ; (an earlier one, or in direct mode: from the first)
@@ -582,10 +602,37 @@ golin   ldd lineno
         endc
         jsr findline
 .chk    bne .ul
+        if BASIC8
         dex
         stx txtptr
+        endc
         rts
 .ul     jmp ulerr
+
+        if BASIC8 == 0
+; linref: the line number at txtptr (as linget; linrx: with X = txtptr on its digits) and X = the line it names (as lnfind), txtptr
+; past the number. The last one read from the program is remembered where it stands: a GOTO
+; or THEN n in a loop reads its number and searches the line once (clearv forgets it).
+linref  jsr chrgot          ; X = where the digits stand
+linrx   cpx jkey            ; (the same with X = txtptr, on the digits)
+        bne .miss
+        ldx jend
+        stx txtptr
+        ldx jdst
+        rts
+.miss   pshx
+        jsr linget
+        bsr lnfind
+        pula
+        pulb
+        cmpa #progbase>>8   ; a typed line is not remembered (the line buffer is reused)
+        bcs .r
+        std jkey
+        stx jdst
+        ldd txtptr
+        std jend
+.r      rts
+        endc
 
 ; GOSUB n: push the return point, then as GOTO.
         code
@@ -678,8 +725,15 @@ st_if      jsr frmevl
 .true   jsr chrgot
         bcs .line
         jmp dostmt
+        if BASIC8
 .line   jsr linget
         jmp golin
+        else
+.line   jsr linrx       ; (chrgot has just been done)
+        dex
+        stx txtptr
+        rts
+        endc
 .false  clrb                ; look for this IF's ELSE on the rest of the line: an ELSE
         ldx txtptr          ; belongs to the nearest IF before it that has none yet
 .f      ldaa 0,x

@@ -25,6 +25,21 @@ TEST(BasicRun, ErrorsKeepProgramAndVariables) {
     EXPECT_EQ(r.line(1), "10 A=5:B$=\"KEEP\":DIM C(3):C(2)=9");
 }
 
+// GOTO remembers the line it found last: typed GOTOs with other numbers, and edits that move
+// the lines, must not take it for the one it is.
+TEST(BasicRun, GotoFindsItsLineAfterTypedGotosAndEdits) {
+    BasicRig r;
+    ASSERT_TRUE(r.enter("10 PRINT \"TEN\":END\n20 PRINT \"TWENTY\":END\n30 GOTO 20"));
+    ASSERT_TRUE(r.enter("CLS:GOTO 10\nGOTO 20\nRUN 30\nRUN 30"));
+    EXPECT_EQ(r.text(), "TEN\nREADY\nGOTO 20\nTWENTY\nREADY\nRUN 30\nTWENTY\nREADY\n"
+                        "RUN 30\nTWENTY\nREADY\n")
+        << r.dump();
+    ASSERT_TRUE(r.enter("15 PRINT \"FIFTEEN\"\n20 PRINT \"NEW TWENTY\":END\nCLS:RUN 30"));
+    EXPECT_EQ(r.text(), "NEW TWENTY\nREADY\n") << r.dump();
+    ASSERT_TRUE(r.enter("20\nCLS:RUN 30"));
+    EXPECT_EQ(r.text(), "?UNDEFINED LINE ERROR IN 30\nREADY\n") << r.dump();
+}
+
 TEST(BasicRun, EscBreaksAndContGoesOn) {
     BasicRig r;
     ASSERT_TRUE(r.enter("10 I=I+1:GOTO 10"));
