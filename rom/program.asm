@@ -208,24 +208,24 @@ crunch  ldx #buf
         ldaa 0,x
         beq .end
         ldab inflag
-        bitb #3             ; in quotes or REM: copy as it is
+        bitb #in_quote+in_rem ; in quotes or REM: copy as it is
         beq .plain
-        bitb #2
+        bitb #in_rem
         bne .copy1
         cmpa #'"'
         bne .copy1
-        andb #$FE           ; closing quote
+        andb #$FF-in_quote  ; closing quote
         stab inflag
         bra .copy1
 .plain  cmpa #'"'
         bne .nq
         ldab inflag
-        orab #1
+        orab #in_quote
         stab inflag
         bra .copy1
 .nq     cmpa #' '
         beq .copy1
-        bitb #4
+        bitb #in_data
         beq .up
         cmpa #':'           ; DATA text is kept as typed; it ends at a colon
         bne .copy1
@@ -251,11 +251,11 @@ crunch  ldx #buf
         stx crsrc
         cmpa #tok_rem
         bne .nrem
-        ldab #2
+        ldab #in_rem
         stab inflag
 .nrem   cmpa #tok_data
         bne .put
-        ldab #4
+        ldab #in_data
         stab inflag
         bra .put
 .drop   inx

@@ -429,16 +429,18 @@ function startTyping(text, source) {
 }
 
 function refreshTypingControls() {
-  $('paste-cancel').disabled = !typing;
+  $('paste-cancel').disabled = !typing || typing.cancelled === true;
   $('paste-progress').hidden = !typing;
 }
 
 function refreshTyping() {
   const done = machine.pasteDone();
   if (done < 0) {
-    $('paste-status').textContent = typing.cancelled ? 'Cancelled.' :
+    $('paste-status').textContent = typing.cancelled ? 'Cancelled after the line being typed.' :
       `Typed ${typing.total.toLocaleString('en')} characters.`;
     typing = null;
+  } else if (typing.cancelled) {
+    $('paste-status').textContent = 'Cancelling: the line being typed is finished…';
   } else {
     $('paste-progress').max = typing.total;
     $('paste-progress').value = done;

@@ -16,6 +16,8 @@
 #include "peripherals/keyboard.h"
 #include "peripherals/keyboard_simulation.h"
 #include "peripherals/tape.h"
+#include "peripherals/text_bytes.h"
+#include "peripherals/text_typing.h"
 #include "settings/extra_settings.h"
 #include "settings/settings.h"
 #include "shell/messages.h"
@@ -333,13 +335,15 @@ EMSCRIPTEN_KEEPALIVE int kw_press_key(int virtual_key, int modifier_state) {
     return 1;
 }
 
-// A printed character (Unicode) typed as the keyboard simulation types it: the machine key
-// and modifiers whose code that is. Returns 0, typing nothing, when the machine has no key
-// for it.
+// A printed character (Unicode) typed as a text would be (text_byte_of_char, then the keyboard
+// simulation's code), by the machine key and modifiers that give that code: plain, Shift, the
+// HERE IS key, HERE IS with Shift. Returns 0, typing nothing, when the machine has no key for
+// it.
 EMSCRIPTEN_KEEPALIVE int kw_type_char(int ch) {
-    if (ch < 0x20 || ch > 0x7E) return 0;
-    uint8_t code = keyboard_simulation_code(uint8_t(ch));
-    for (int state = 0; state < key_columns; ++state)
+    int byte = ch < 0 ? -1 : text_byte_of_char(char32_t(ch));
+    if (byte < 0x20 || byte > 0x7E) return 0;
+    uint8_t code = keyboard_simulation_code(uint8_t(byte));
+    for (int state = 0; state <= 3; ++state)
         for (int vk = 0; vk < 256; ++vk)
             if (key_map_code(sys().key_map, vk, state) == code) {
                 queue_key(vk, state);
@@ -360,13 +364,13 @@ EMSCRIPTEN_KEEPALIVE int kw_paste(const char* bytes, int size) {
 
 // Bytes typed so far, or -1 when no text is being typed.
 EMSCRIPTEN_KEEPALIVE int kw_paste_done() {
-    const KeyboardSimulation& sim = sys().keyboard_simulation;
-    if (sim.state == KeyboardSimulationState::idle || sim.text.empty()) return -1;
-    return int(sim.index);
+    TypingProgress p = typing_progress(sys().keyboard_simulation);
+    return p.active ? int(p.typed) : -1;
 }
 
+// Cancel: the line being typed is finished (with its Return), nothing after it.
 EMSCRIPTEN_KEEPALIVE void kw_paste_cancel() {
-    keyboard_simulation_stop(sys().keyboard_simulation);
+    typing_stop_at_line_end(sys().keyboard_simulation);
 }
 
 // --- Tape ------------------------------------------------------------------------------------

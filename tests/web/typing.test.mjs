@@ -49,13 +49,20 @@ test('typing shows its progress, and Cancel stops it with the machine free', asy
   assert.match(await page.textContent('#paste-status'), /^[\d,]+ \/ [\d,]+ characters$/);
   assert.equal(await page.isEnabled('#paste-cancel'), true);
   await page.click('#paste-cancel');
-  assert.equal(await page.textContent('#paste-status'), 'Cancelled.');
+  // The line being typed is finished, then nothing more.
+  await waitForTyping(page);
+  assert.equal(await page.textContent('#paste-status'), 'Cancelled after the line being typed.');
   assert.equal(await page.isHidden('#paste-progress'), true);
-  assert.equal(await page.evaluate(() => window.kelvane.typing()), false);
-  await typeLine(page, '');
   await typeLine(page, 'PRINT 6*7');
-  await waitForScreen(page, ' 42');
+  await waitForScreen(page, 'PRINT 6*7\n 42');
   assert.doesNotMatch(await screenText(page), /400 REM/);
+  // No half line went into the program: every line listed is whole.
+  await typeLine(page, 'LIST');
+  await waitForScreen(page, 'LIST');
+  await page.waitForFunction(() => window.kelvane.screenText().trimEnd().endsWith('READY'));
+  const listed = (await screenText(page)).split('\n');
+  for (const line of listed.slice(listed.indexOf('LIST') + 1, -1).filter((l) => /^\d+ /.test(l)))
+    assert.match(line, /^\d+ REM A LONG LISTING TO TYPE IN$/);
 });
 
 test('characters the machine has no key for are left out with a message', async () => {
