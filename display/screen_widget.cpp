@@ -40,18 +40,25 @@ std::pair<int, int> take_changed_rows(ScreenWidget& w) {
     QSize device = w.scaled.size();
     int fx = device.width() / frame_width, fy = device.height() / frame_height;
     if (fx < 1 || fy < 1 || fx * frame_width != device.width() ||
-        fy * frame_height != device.height()) {
+        fy * frame_height != device.height() || w.scaled.format() != QImage::Format_RGB32) {
         // A smoothed fraction spreads each row into its neighbours: scale everything.
         w.scaled = screen_scaled_image(w.flat.data(), device);
         return {0, frame_height - 1};
     }
-    int rows = last - first + 1;
-    QImage strip(reinterpret_cast<const uchar*>(w.flat.data() + first * frame_width), frame_width,
-                 rows, frame_width * 4, QImage::Format_RGB32);
-    QPainter p(&w.scaled);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, first * fy), strip.scaled(device.width(), rows * fy,
-                                                    Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    // Whole-number factors: each changed row written straight into the kept image, fx times
+    // across and fy times down (what the nearest-neighbour scaling gives).
+    for (int y = first; y <= last; ++y) {
+        const uint32_t* source = w.flat.data() + y * frame_width;
+        auto* target = reinterpret_cast<uint32_t*>(w.scaled.scanLine(y * fy));
+        if (fx == 1) {
+            std::memcpy(target, source, frame_width * sizeof(uint32_t));
+        } else {
+            for (int x = 0; x < frame_width; ++x)
+                for (int k = 0; k < fx; ++k) target[x * fx + k] = source[x];
+        }
+        for (int k = 1; k < fy; ++k)
+            std::memcpy(w.scaled.scanLine(y * fy + k), target, device.width() * sizeof(uint32_t));
+    }
     return {first, last};
 }
 

@@ -94,6 +94,10 @@ TEST(Screen, PaintsOnlyWhenThePictureChanged) {
     QCoreApplication::processEvents();
     w.repaint();
     EXPECT_EQ(w.scale_count, scaled + 1);
+    // The rows scaled again give what scaling the whole picture gives.
+    std::vector<uint32_t> now(frame_pixels);
+    frame_copy_picture(*fb, now.data());
+    EXPECT_TRUE(w.scaled == screen_scaled_image(now.data(), w.scaled.size()));
 }
 
 } // namespace
