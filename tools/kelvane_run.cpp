@@ -356,6 +356,7 @@ RunOutcome run(System& s, const Options& o) {
     auto spent = [&] { return static_cast<long long>(s.machine.cycle_count - start); };
     RunOutcome out;
     ScreenSeen seen;
+    ScreenReadCache read_cache;
     while (spent() < o.cycles) {
         long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
@@ -381,7 +382,7 @@ RunOutcome run(System& s, const Options& o) {
             break;
         }
         if (o.until_text && screen_may_have_changed(s, seen) &&
-            screen_contains(screen_read(s.frame, s.terminal), *o.until_text)) {
+            screen_contains(screen_read_cached(s.frame, s.terminal, read_cache), *o.until_text)) {
             out.text_seen = true;
             break;
         }

@@ -4,6 +4,8 @@
 #include "data/charset/builtin_charset.h"
 #include "video/terminal.h"
 
+#include <algorithm>
+
 namespace {
 
 uint64_t pack(const CellPattern& pattern) {
@@ -60,6 +62,43 @@ ScreenText read_screen(const FrameBuffer& fb, const uint8_t* charset, const Term
 }
 
 } // namespace
+
+ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
+                              ScreenReadCache& cache) {
+    if (!fb.shown_valid) {
+        cache.filled = false;
+        return screen_read(fb, t);
+    }
+    const uint8_t* charset = terminal_charset(t);
+    if (cache.charset != charset) cache.filled = false;
+    GlyphTable glyphs(charset);
+    // What read_cell would read from a drawn pattern byte: 1 where it is not the background.
+    bool lit[16];
+    for (int v = 0; v < 16; ++v) lit[v] = fb.palette[v] != fb.palette[0];
+    for (int band = 0; band < screen_lines; ++band) {
+        const CellPattern* now = &fb.shown[band * screen_columns];
+        auto& kept = cache.patterns[band];
+        if (cache.filled && std::equal(kept.begin(), kept.end(), now)) continue;
+        std::copy(now, now + screen_columns, kept.begin());
+        std::string& row = cache.text[band];
+        row.assign(screen_columns, ' ');
+        for (int column = 0; column < screen_columns; ++column) {
+            uint64_t bits = 0;
+            for (int i = 0; i < 64; ++i) bits |= uint64_t{lit[kept[column][i] & 15]} << i;
+            row[column] = glyph_text(glyphs.find(bits));
+        }
+    }
+    cache.filled = true;
+    cache.charset = charset;
+    ScreenText text;
+    for (int line = 0; line < screen_lines; ++line)
+        text.lines[line] = cache.text[(line + fb.line_origin) % screen_lines];
+    // The cursor cell reads as the character that belongs there, as in screen_read.
+    if (t.cursor_cell >= 0 && t.cursor_cell < screen_cells)
+        text.lines[t.cursor_cell / screen_columns][t.cursor_cell % screen_columns] =
+            glyph_text(glyphs.find(pack(t.saved_cell)));
+    return text;
+}
 
 int glyph_of_pattern(const uint8_t* charset, const CellPattern& pattern) {
     return GlyphTable(charset ? charset : builtin_charset).find(pack(pattern));

@@ -40,6 +40,20 @@ ScreenText screen_read(const FrameBuffer& fb, const TerminalState& t);
 // The bare picture, read with a character generator (null: the built-in one).
 ScreenText screen_read_picture(const FrameBuffer& fb, const uint8_t* charset);
 
+// Reading the screen again and again (a runner waiting for a text): the text of each of the
+// picture's text-line bands is kept with the patterns it was read from (the picture's record of
+// what was drawn, FrameBuffer::shown), so that a read decodes only the bands drawn into since
+// the last one. It gives what screen_read gives; while the picture's record is not valid it is
+// a whole screen_read.
+struct ScreenReadCache {
+    std::array<std::array<CellPattern, screen_columns>, screen_lines> patterns{};
+    std::array<std::string, screen_lines> text;
+    bool filled = false;
+    const uint8_t* charset = nullptr;
+};
+ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
+                              ScreenReadCache& cache);
+
 // Line n (0..15) without its trailing spaces; empty for n outside 0..15.
 std::string screen_line(const ScreenText& text, int n);
 

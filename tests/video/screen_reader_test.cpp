@@ -41,3 +41,36 @@ TEST(ScreenReader, GraphicsAndUnknownPatterns) {
 }
 
 } // namespace
+
+namespace {
+
+// The cached reader gives what screen_read gives, read after read, while text is printed,
+// scrolls, blinks and is cleared, and when pixels were written by hand.
+TEST(ScreenReader, TheCachedReadIsTheWholeRead) {
+    TerminalRig rig;
+    ScreenReadCache cache;
+    auto same = [&](const char* when) {
+        ScreenText whole = rig.screen();
+        ScreenText cached = screen_read_cached(rig.fb, rig.terminal, cache);
+        for (int line = 0; line < 16; ++line)
+            ASSERT_EQ(cached.lines[line], whole.lines[line]) << when << ", line " << line;
+    };
+    same("at the start");
+    rig.set_shadow(0);
+    for (int n = 0; n < 40; ++n) {
+        rig.print_following_shadow("LINE " + std::to_string(n) + " OF THE LISTING\r\n");
+        same("printing");
+        if (n % 7 == 0) {
+            rig.blink();
+            same("after a blink");
+        }
+    }
+    frame_pixel(rig.fb, 24, 14) = foreground_colour; // by hand: the record is no longer valid
+    same("after a pixel written by hand");
+    rig.send(12);
+    same("after a clear");
+    rig.print_following_shadow("READY");
+    same("after a clear and more text");
+}
+
+} // namespace
