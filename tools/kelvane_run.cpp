@@ -4,6 +4,7 @@
 // keyboard simulation and tape), runs it for a budget of emulated cycles or until a condition
 // holds, and reports the screen as text or as a BMP screenshot. See usage() for the options.
 #include "display/screenshot.h"
+#include "settings/atomic_file.h"
 #include "settings/settings.h"
 #include "shell/replay.h"
 #include "shell/system.h"
@@ -23,7 +24,54 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Exit statuses besides 0 (done), 1 (the budget ended first) and 2 (arguments or files).
+constexpr int status_undefined_opcode = 3;
+
+// Why `path` cannot be read as a file to type, or nothing when it can: it must be a regular
+// file of at most keyboard_text_max_bytes, and looking never waits (a FIFO would block).
+std::optional<std::string> unreadable_text_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    struct stat st {};
+    std::optional<std::string> why;
+    if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a folder";
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    else if (size_t(st.st_size) > keyboard_text_max_bytes)
+        why = "it is larger than " + std::to_string(keyboard_text_max_bytes) + " bytes";
+    ::close(fd);
+    return why;
+}
+
+// The file a screenshot goes to: through a symbolic link, the file it names; refused (with
+// the reason) when something that is not a regular file stands there.
+std::optional<std::string> screenshot_target(const std::string& path, std::string& why) {
+    std::string target = link_target(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return target; // a new file
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (S_ISREG(st.st_mode)) return target;
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return std::nullopt;
+}
+
+std::string tape_error_text(int error_number) {
+    if (error_number == EINVAL) return "it is not a regular file";
+    if (error_number == EISDIR) return "it is a folder";
+    return std::strerror(error_number);
+}
 
 // What the command line asks for. An option fills its fields here; set_up, run and report read
 // them.
@@ -225,7 +273,8 @@ void print_usage(std::ostream& out) {
     }
     out << "\nExit status: 0 done, 1 the cycle budget ended first (--until-text or --until-idle "
            "not\nreached, or text of --type left untyped), 2 bad arguments or a file that cannot "
-           "be\nread or written.\n";
+           "be\nread or written (a tape changed on disk by another program is saved beside it), "
+           "3 the\nmachine stopped on an undefined opcode (printed with its address).\n";
 }
 
 int bad_arguments(const std::string& text) {
@@ -295,7 +344,13 @@ std::optional<int> set_up(System& s, Options& o) {
     if (!o.tape.empty() && !s.tape.mounted) {
         std::error_code ec;
         if (std::filesystem::exists(o.tape, ec)) {
-            std::cerr << "kelvane-run: cannot read the tape " << o.tape << "\n";
+            // Mounted again to learn why it failed.
+            PathParts parts = split_path(o.tape);
+            s.tape.folder = parts.folder;
+            s.tape.name = parts.name;
+            TapeReport r = tape_mount(s.tape, s.settings, TapeMount::reload);
+            std::cerr << "kelvane-run: cannot read the tape " << o.tape << ": "
+                      << tape_error_text(r.error_number) << "\n";
             return 2;
         }
         TapeReport r = tape_mount(s.tape, s.settings, TapeMount::choose);
@@ -308,13 +363,12 @@ std::optional<int> set_up(System& s, Options& o) {
     }
 
     if (!o.type_file.empty()) {
-        if (!keyboard_simulation_load_file(s.keyboard_simulation, o.type_file)) {
-            std::ifstream probe(o.type_file, std::ios::binary);
-            if (!probe) {
-                std::cerr << "kelvane-run: cannot read " << o.type_file << ": "
-                          << std::strerror(errno) << "\n";
-                return 2;
-            }
+        std::optional<std::string> why = unreadable_text_file(o.type_file);
+        if (!why && !keyboard_simulation_load_file(s.keyboard_simulation, o.type_file))
+            why = "it could not be read whole";
+        if (why) {
+            std::cerr << "kelvane-run: cannot type " << o.type_file << ": " << *why << "\n";
+            return 2;
         }
         keyboard_simulation_start_file(s.keyboard_simulation, o.type_file);
     }
@@ -344,6 +398,7 @@ struct RunOutcome {
     long long cycles = 0; // emulated cycles spent, typing included
     bool text_seen = false;
     bool idle_reached = false;
+    std::optional<IllegalOpcode> undefined_opcode; // where the machine stopped
 };
 
 // Runs until the cycle budget is spent or a stop condition holds. Every cycle the machine runs
@@ -355,6 +410,7 @@ RunOutcome run(System& s, const Options& o) {
     const uint64_t start = s.machine.cycle_count;
     auto spent = [&] { return static_cast<long long>(s.machine.cycle_count - start); };
     RunOutcome out;
+    s.machine.last_illegal_opcode.reset();
     ScreenSeen seen;
     ScreenReadCache read_cache;
     while (spent() < o.cycles) {
@@ -375,6 +431,10 @@ RunOutcome run(System& s, const Options& o) {
             }
         } else {
             run_slice(s.machine, static_cast<int>(budget), false);
+        }
+        if (s.machine.last_illegal_opcode) { // the processor cannot go on
+            out.undefined_opcode = s.machine.last_illegal_opcode;
+            break;
         }
         if (o.until_idle && s.keyboard_simulation.state == KeyboardSimulationState::idle &&
             waiting_for_key(s)) {
@@ -399,22 +459,45 @@ int report(System& s, const Options& o, const RunOutcome& outcome) {
         for (const auto& line : text.lines) std::cout << printable(line) << "\n";
     }
     if (!o.bmp.empty()) {
-        BmpWriteResult r = write_bmp(s.frame, o.bmp);
+        std::string why;
+        std::optional<std::string> target = screenshot_target(o.bmp, why);
+        BmpWriteResult r = target ? write_bmp(s.frame, *target) : BmpWriteResult{};
+        if (target && !r.ok) why = std::strerror(r.error);
         if (!r.ok) {
-            std::cerr << "kelvane-run: cannot write " << o.bmp << ": " << std::strerror(r.error)
-                      << "\n";
+            std::cerr << "kelvane-run: cannot write " << o.bmp << ": " << why << "\n";
             status = 2;
         }
     }
     if (s.tape.mounted && s.tape.modified) {
         TapeReport r = tape_write_back(s.tape);
-        if (r.result != TapeResult::done) {
+        if (r.result == TapeResult::changed_on_disk) {
+            // Someone else's file is never overwritten: this tape goes beside it.
+            std::string beside = tape_path_beside(r.path);
+            TapeReport saved = system_tape_save_as(s, beside);
+            if (saved.result == TapeResult::done)
+                std::cerr << "kelvane-run: " << r.path
+                          << " was changed by another program; the tape was saved to " << beside
+                          << "\n";
+            else
+                std::cerr << "kelvane-run: " << r.path
+                          << " was changed by another program, and the tape could not be saved "
+                             "to "
+                          << beside << ": " << std::strerror(saved.error_number) << "\n";
+            status = 2;
+        } else if (r.result != TapeResult::done) {
             std::cerr << "kelvane-run: cannot write the tape back to " << r.path << ": "
                       << std::strerror(r.error_number) << "\n";
             status = 2;
         }
     }
     if (status != 0) return status;
+    if (outcome.undefined_opcode) {
+        char where[64];
+        std::snprintf(where, sizeof where, "undefined opcode $%02x at $%04x",
+                      outcome.undefined_opcode->opcode, outcome.undefined_opcode->address);
+        std::cerr << "kelvane-run: the machine stopped on an " << where << "\n";
+        return status_undefined_opcode;
+    }
     // What the budget ended before; each is said, and any of them gives status 1.
     const KeyboardSimulation& typing = s.keyboard_simulation;
     if (!outcome.text_seen && typing.state != KeyboardSimulationState::idle &&
