@@ -154,12 +154,13 @@ void refresh_slot_menu(StateCommands& c, QMenu* menu) {
     }
 }
 
-// The slot menus show their pictures larger than the usual menu icons.
+// The slot menus show their pictures larger than the usual menu icons (96 pixels wide: the
+// screen is wide and flat).
 class SlotMenuStyle : public QProxyStyle {
   public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
-        if (metric == PM_SmallIconSize) return 48;
+        if (metric == PM_SmallIconSize) return 96;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
