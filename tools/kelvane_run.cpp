@@ -4,8 +4,11 @@
 // keyboard simulation and tape), runs it for a budget of emulated cycles or until a condition
 // holds, and reports the screen as text or as a BMP screenshot. See usage() for the options.
 #include "display/screenshot.h"
+#include "settings/atomic_file.h"
 #include "settings/settings.h"
+#include "shell/replay.h"
 #include "shell/system.h"
+#include "shell/system_state.h"
 #include "video/screen_reader.h"
 
 #include <algorithm>
@@ -21,7 +24,54 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Exit statuses besides 0 (done), 1 (the budget ended first) and 2 (arguments or files).
+constexpr int status_undefined_opcode = 3;
+
+// Why `path` cannot be read as a file to type, or nothing when it can: it must be a regular
+// file of at most keyboard_text_max_bytes, and looking never waits (a FIFO would block).
+std::optional<std::string> unreadable_text_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    struct stat st {};
+    std::optional<std::string> why;
+    if (::fstat(fd, &st) != 0)
+        why = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        why = "it is a folder";
+    else if (!S_ISREG(st.st_mode))
+        why = "it is not a regular file";
+    else if (size_t(st.st_size) > keyboard_text_max_bytes)
+        why = "it is larger than " + std::to_string(keyboard_text_max_bytes) + " bytes";
+    ::close(fd);
+    return why;
+}
+
+// The file a screenshot goes to: through a symbolic link, the file it names; refused (with
+// the reason) when something that is not a regular file stands there.
+std::optional<std::string> screenshot_target(const std::string& path, std::string& why) {
+    std::string target = link_target(path);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return target; // a new file
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (S_ISREG(st.st_mode)) return target;
+    why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    return std::nullopt;
+}
+
+std::string tape_error_text(int error_number) {
+    if (error_number == EINVAL) return "it is not a regular file";
+    if (error_number == EISDIR) return "it is a folder";
+    return std::strerror(error_number);
+}
 
 // What the command line asks for. An option fills its fields here; set_up, run and report read
 // them.
@@ -38,6 +88,10 @@ struct Options {
     long long cycles = 10000000;
     bool until_idle = false;
     std::optional<std::string> until_text;
+    std::string load_state;
+    std::string save_state;
+    std::string record;
+    std::string play;
 };
 
 bool parse_number(const char* text, long long low, long long high, long long& out) {
@@ -140,6 +194,36 @@ const OptionSpec option_table[] = {
          o.bmp = v;
          return "";
      }},
+    {"Machine states and replays", "--load-state", "FILE",
+     "start from a saved machine state (.kvs) instead of a fresh boot;\na state the ROMs here do "
+     "not fit is refused",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--load-state needs a file";
+         o.load_state = v;
+         return "";
+     }},
+    {"Machine states and replays", "--save-state", "FILE", "save the machine state at the end",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--save-state needs a file";
+         o.save_state = v;
+         return "";
+     }},
+    {"Machine states and replays", "--record", "FILE",
+     "record the run's inputs (the typed text) with their cycles to a\nreplay file (.kvr), from "
+     "the state the run starts in",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--record needs a file";
+         o.record = v;
+         return "";
+     }},
+    {"Machine states and replays", "--play", "FILE",
+     "play a replay back from its own start state instead of running;\nexit status 1 when the "
+     "machine parts from the recording",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--play needs a file";
+         o.play = v;
+         return "";
+     }},
     {"When to stop (the first that holds)", "--cycles", "N",
      "run at most N emulated cycles (default 10000000), the cycles run\nwhile typing "
      "included (the last instruction may end a few cycles\npast N); exit status 1 when the "
@@ -189,7 +273,8 @@ void print_usage(std::ostream& out) {
     }
     out << "\nExit status: 0 done, 1 the cycle budget ended first (--until-text or --until-idle "
            "not\nreached, or text of --type left untyped), 2 bad arguments or a file that cannot "
-           "be\nread or written.\n";
+           "be\nread or written (a tape changed on disk by another program is saved beside it), "
+           "3 the\nmachine stopped on an undefined opcode (printed with its address).\n";
 }
 
 int bad_arguments(const std::string& text) {
@@ -259,7 +344,13 @@ std::optional<int> set_up(System& s, Options& o) {
     if (!o.tape.empty() && !s.tape.mounted) {
         std::error_code ec;
         if (std::filesystem::exists(o.tape, ec)) {
-            std::cerr << "kelvane-run: cannot read the tape " << o.tape << "\n";
+            // Mounted again to learn why it failed.
+            PathParts parts = split_path(o.tape);
+            s.tape.folder = parts.folder;
+            s.tape.name = parts.name;
+            TapeReport r = tape_mount(s.tape, s.settings, TapeMount::reload);
+            std::cerr << "kelvane-run: cannot read the tape " << o.tape << ": "
+                      << tape_error_text(r.error_number) << "\n";
             return 2;
         }
         TapeReport r = tape_mount(s.tape, s.settings, TapeMount::choose);
@@ -272,13 +363,12 @@ std::optional<int> set_up(System& s, Options& o) {
     }
 
     if (!o.type_file.empty()) {
-        if (!keyboard_simulation_load_file(s.keyboard_simulation, o.type_file)) {
-            std::ifstream probe(o.type_file, std::ios::binary);
-            if (!probe) {
-                std::cerr << "kelvane-run: cannot read " << o.type_file << ": "
-                          << std::strerror(errno) << "\n";
-                return 2;
-            }
+        std::optional<std::string> why = unreadable_text_file(o.type_file);
+        if (!why && !keyboard_simulation_load_file(s.keyboard_simulation, o.type_file))
+            why = "it could not be read whole";
+        if (why) {
+            std::cerr << "kelvane-run: cannot type " << o.type_file << ": " << *why << "\n";
+            return 2;
         }
         keyboard_simulation_start_file(s.keyboard_simulation, o.type_file);
     }
@@ -308,6 +398,7 @@ struct RunOutcome {
     long long cycles = 0; // emulated cycles spent, typing included
     bool text_seen = false;
     bool idle_reached = false;
+    std::optional<IllegalOpcode> undefined_opcode; // where the machine stopped
 };
 
 // Runs until the cycle budget is spent or a stop condition holds. Every cycle the machine runs
@@ -319,13 +410,14 @@ RunOutcome run(System& s, const Options& o) {
     const uint64_t start = s.machine.cycle_count;
     auto spent = [&] { return static_cast<long long>(s.machine.cycle_count - start); };
     RunOutcome out;
+    s.machine.last_illegal_opcode.reset();
     ScreenSeen seen;
     ScreenReadCache read_cache;
     while (spent() < o.cycles) {
         long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
             // Typing: the feeds run the machine themselves until the text is consumed.
-            keyboard_simulation_tick(s.keyboard_simulation, s.machine, o.cycles - spent());
+            system_keyboard_tick(s, o.cycles - spent());
             long long left = std::min(budget, o.cycles - spent());
             if (s.keyboard_simulation.state != KeyboardSimulationState::idle && left > 0)
                 run_slice(s.machine, static_cast<int>(left), false);
@@ -339,6 +431,10 @@ RunOutcome run(System& s, const Options& o) {
             }
         } else {
             run_slice(s.machine, static_cast<int>(budget), false);
+        }
+        if (s.machine.last_illegal_opcode) { // the processor cannot go on
+            out.undefined_opcode = s.machine.last_illegal_opcode;
+            break;
         }
         if (o.until_idle && s.keyboard_simulation.state == KeyboardSimulationState::idle &&
             waiting_for_key(s)) {
@@ -363,22 +459,45 @@ int report(System& s, const Options& o, const RunOutcome& outcome) {
         for (const auto& line : text.lines) std::cout << printable(line) << "\n";
     }
     if (!o.bmp.empty()) {
-        BmpWriteResult r = write_bmp(s.frame, o.bmp);
+        std::string why;
+        std::optional<std::string> target = screenshot_target(o.bmp, why);
+        BmpWriteResult r = target ? write_bmp(s.frame, *target) : BmpWriteResult{};
+        if (target && !r.ok) why = std::strerror(r.error);
         if (!r.ok) {
-            std::cerr << "kelvane-run: cannot write " << o.bmp << ": " << std::strerror(r.error)
-                      << "\n";
+            std::cerr << "kelvane-run: cannot write " << o.bmp << ": " << why << "\n";
             status = 2;
         }
     }
     if (s.tape.mounted && s.tape.modified) {
         TapeReport r = tape_write_back(s.tape);
-        if (r.result != TapeResult::done) {
+        if (r.result == TapeResult::changed_on_disk) {
+            // Someone else's file is never overwritten: this tape goes beside it.
+            std::string beside = tape_path_beside(r.path);
+            TapeReport saved = system_tape_save_as(s, beside);
+            if (saved.result == TapeResult::done)
+                std::cerr << "kelvane-run: " << r.path
+                          << " was changed by another program; the tape was saved to " << beside
+                          << "\n";
+            else
+                std::cerr << "kelvane-run: " << r.path
+                          << " was changed by another program, and the tape could not be saved "
+                             "to "
+                          << beside << ": " << std::strerror(saved.error_number) << "\n";
+            status = 2;
+        } else if (r.result != TapeResult::done) {
             std::cerr << "kelvane-run: cannot write the tape back to " << r.path << ": "
                       << std::strerror(r.error_number) << "\n";
             status = 2;
         }
     }
     if (status != 0) return status;
+    if (outcome.undefined_opcode) {
+        char where[64];
+        std::snprintf(where, sizeof where, "undefined opcode $%02x at $%04x",
+                      outcome.undefined_opcode->opcode, outcome.undefined_opcode->address);
+        std::cerr << "kelvane-run: the machine stopped on an " << where << "\n";
+        return status_undefined_opcode;
+    }
     // What the budget ended before; each is said, and any of them gives status 1.
     const KeyboardSimulation& typing = s.keyboard_simulation;
     if (!outcome.text_seen && typing.state != KeyboardSimulationState::idle &&
@@ -401,13 +520,92 @@ int report(System& s, const Options& o, const RunOutcome& outcome) {
     return status;
 }
 
+// --load-state: the saved machine replaces the booted one; an exit status when it is refused.
+std::optional<int> load_state(System& s, const Options& o) {
+    if (o.load_state.empty()) return std::nullopt;
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = state_read_file(o.load_state, error);
+    if (!bytes) {
+        std::cerr << "kelvane-run: " << error << "\n";
+        return 2;
+    }
+    StateLoadResult r = system_load_state(s, *bytes);
+    if (!r.loaded) {
+        std::cerr << "kelvane-run: " << o.load_state << ": " << r.error << "\n";
+        return 2;
+    }
+    if (!r.warning.empty()) std::cerr << "kelvane-run: " << r.warning << "\n";
+    return std::nullopt;
+}
+
+// --play: the whole run is the playback. The exit status: 0 reproduced, 1 parted, 2 refused.
+int play(System& s, const Options& o) {
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = state_read_file(o.play, error);
+    if (!bytes) {
+        std::cerr << "kelvane-run: " << error << "\n";
+        return 2;
+    }
+    std::optional<Replay> replay = replay_decode(*bytes, error);
+    if (!replay) {
+        std::cerr << "kelvane-run: " << o.play << ": " << error << "\n";
+        return 2;
+    }
+    ReplayPlayResult r = replay_play(s, *replay);
+    if (!r.ok) {
+        std::cerr << "kelvane-run: " << o.play << ": " << r.error << "\n";
+        return r.events_checked == 0 && s.machine.cycle_count == 0 ? 2 : 1;
+    }
+    return 0;
+}
+
+// --save-state and --record at the end; false when a file cannot be written.
+bool save_results(System& s, const Options& o, ReplayRecorder* recorder) {
+    bool ok = true;
+    std::string error;
+    if (recorder) {
+        s.recorder = nullptr;
+        Replay replay = replay_record_finish(*recorder, s);
+        if (!state_write_file(o.record, replay_encode(replay), error)) {
+            std::cerr << "kelvane-run: " << error << "\n";
+            ok = false;
+        }
+    }
+    if (!o.save_state.empty() && !state_write_file(o.save_state, system_save_state(s), error)) {
+        std::cerr << "kelvane-run: " << error << "\n";
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (std::optional<int> done = parse_arguments(argc, argv, o)) return *done;
+    if (!o.play.empty() && (!o.load_state.empty() || !o.record.empty()))
+        return bad_arguments("--play starts from the replay's own state: it goes without "
+                             "--load-state and --record");
     auto s = std::make_unique<System>();
     if (std::optional<int> failed = set_up(*s, o)) return *failed;
+    if (std::optional<int> failed = load_state(*s, o)) return *failed;
+    if (!o.play.empty()) {
+        int status = play(*s, o);
+        RunOutcome none;
+        Options shown = o;
+        shown.until_idle = false;
+        shown.until_text.reset();
+        int reported = report(*s, shown, none);
+        if (!save_results(*s, o, nullptr) && status == 0) status = 2;
+        return status != 0 ? status : reported;
+    }
+    ReplayRecorder recorder;
+    if (!o.record.empty()) {
+        replay_record_start(recorder, *s);
+        s->recorder = &recorder;
+    }
     RunOutcome outcome = run(*s, o);
-    return report(*s, o, outcome);
+    bool saved = save_results(*s, o, o.record.empty() ? nullptr : &recorder);
+    int status = report(*s, o, outcome);
+    return saved || status != 0 ? status : 2;
 }

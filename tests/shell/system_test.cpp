@@ -130,4 +130,35 @@ TEST_F(SystemHostTest, TheTapeTellsTheSameHostAndSavesAsAnotherFile) {
     EXPECT_EQ(sys->settings.tape_name, "copy.k7");
 }
 
+// A read-only tape file is mounted protected, and the status bar says why; a tape changed on
+// disk while mounted is told to the host by the tick that tried to write it back, once.
+TEST_F(SystemHostTest, ReadOnlyTapesAreSaidAndChangedFilesAreToldToTheHost) {
+    { std::ofstream(folder + "ro.k7", std::ios::binary) << "abc"; }
+    fs::permissions(folder + "ro.k7", fs::perms::owner_read | fs::perms::group_read);
+    system_start(*sys, folder);
+    sys->settings.tape_write_protect = 0;
+    sys->tape.folder = folder;
+    sys->tape.name = "ro.k7";
+    ASSERT_EQ(tape_mount(sys->tape, sys->settings, TapeMount::reload).result, TapeResult::done);
+    EXPECT_EQ(sys->settings.tape_write_protect, 1);
+    EXPECT_EQ(system_status_texts(*sys).parts[2], "(R) ro.k7 - fichier en lecture seule");
+
+    { std::ofstream(folder + "rw.k7", std::ios::binary) << "abc"; }
+    sys->tape.name = "rw.k7";
+    ASSERT_EQ(tape_mount(sys->tape, sys->settings, TapeMount::reload).result, TapeResult::done);
+    EXPECT_EQ(system_status_texts(*sys).parts[2], "(R) rw.k7") << "protected, not read-only";
+    static std::vector<std::string> told;
+    sys->host.tape_changed_on_disk = [](void*, const std::string& path) { told.push_back(path); };
+    sys->settings.tape_write_protect = 0;
+    sys->paused = true;
+    tape_write_byte(sys->tape, sys->settings, 'Z');
+    { std::ofstream(folder + "rw.k7", std::ios::binary) << "theirs"; }
+    sys->tape.last_write_ms -= tape_write_back_delay_ms;
+    system_tick(*sys);
+    system_tick(*sys);
+    EXPECT_EQ(told, std::vector<std::string>{folder + "rw.k7"});
+    std::ifstream f(folder + "rw.k7", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "theirs");
+}
+
 } // namespace

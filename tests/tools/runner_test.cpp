@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,6 +143,110 @@ TEST_F(Runner, RefusesARomDumpOfTheWrongSize) {
     RunResult r = run("--cycles 1000 --screen");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("basic14.rom"), std::string::npos) << r.err;
+}
+
+// Files to type, screenshots and tapes get the same treatment: regular files only, opened
+// without waiting, a message naming the file and the reason, exit status 2.
+TEST_F(Runner, RefusesWhatIsNotARegularFileWithTheReason) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    struct Case {
+        std::string args;
+        std::string said; // in the message, after the file's name
+    } cases[] = {
+        {"--type " + (dir / "fifo").string(), "fifo: it is not a regular file"},
+        {"--type " + (dir / "folder").string(), "folder: it is a folder"},
+        {"--type /dev/zero", "/dev/zero: it is not a regular file"},
+        {"--cycles 1000 --bmp /dev/zero", "/dev/zero: it is not a regular file"},
+        {"--cycles 1000 --bmp " + (dir / "fifo").string(), "fifo: it is not a regular file"},
+        {"--cycles 1000 --bmp " + (dir / "folder").string(), "folder: it is a folder"},
+        {"--cycles 1000 --tape " + (dir / "folder").string(), "folder: it is a folder"},
+        {"--cycles 1000 --tape " + (dir / "fifo").string(), "fifo: it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // `timeout` ends a runner that would wait for ever, so that this test cannot hang.
+        RunResult r = run_process("timeout 20 " + shell_quote(KELVANE_RUN) + " --rom-dir " +
+                                      shell_quote((dir / "roms").string()) + " " + c.args,
+                                  dir / "stderr");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo) << "nothing replaced it";
+}
+
+// A screenshot through a link goes to the file the link names; the link stays.
+TEST_F(Runner, WritesAScreenshotThroughALink) {
+    write("real.bmp", "old");
+    fs::create_symlink("real.bmp", dir / "link.bmp");
+    RunResult r = run("--cycles 1000 --bmp " + shell_quote((dir / "link.bmp").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bmp"));
+    EXPECT_EQ(fs::file_size(dir / "real.bmp"), 967734u);
+}
+
+// A machine stopped on an undefined opcode says so, with the opcode and its address, and ends
+// with a status of its own.
+TEST_F(Runner, AnUndefinedOpcodeIsReportedWithItsOwnStatus) {
+    std::string rom(14336, '\0'); // $00 everywhere: undefined on the 6803
+    rom[14334] = char(0xC8);      // the reset vector: $C800
+    rom[14335] = char(0x00);
+    write("roms/basic14.rom", rom);
+    RunResult r = run("--cycles 100000 --screen");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("undefined opcode $00 at $c800"), std::string::npos) << r.err;
+}
+
+// A tape file that someone else replaced during the run (here the run's own screenshot, written
+// just before the tape) is not overwritten: the tape is saved beside it, and the runner says
+// where and ends with status 2.
+TEST_F(Runner, ATapeChangedOnDiskIsSavedBesideIt) {
+    write("in.txt", "AB");
+    write("t.k7", "");
+    fs::path tape = dir / "t.k7";
+    RunResult r = run("--tape " + shell_quote(tape.string()) + " --type " +
+                      shell_quote((dir / "in.txt").string()) + " --until-idle --bmp " +
+                      shell_quote(tape.string()));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(fs::file_size(tape), 967734u) << "the other file is kept";
+    EXPECT_EQ(read_file(dir / "t-kelvane-1.k7"), "AB");
+    EXPECT_NE(r.err.find((dir / "t-kelvane-1.k7").string()), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Runner, SavesAndLoadsStatesAndRecordsAndPlaysBackReplays) {
+    write("in.txt", "hello\nWORLD\n");
+    std::string state = shell_quote((dir / "end.kvs").string());
+    std::string replay = shell_quote((dir / "run.kvr").string());
+    RunResult recorded =
+        run("--type " + shell_quote((dir / "in.txt").string()) +
+            " --until-idle --screen --record " + replay + " --save-state " + state);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+
+    RunResult played = run("--play " + replay + " --screen");
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, recorded.out);
+
+    // Going on from the saved state: the screen is there from the first cycle.
+    RunResult resumed = run("--load-state " + state + " --cycles 10 --screen");
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, recorded.out);
+
+    // Without the ROM the state was saved with (the built-in firmware instead), it is refused.
+    RunResult other = run_process(shell_quote(KELVANE_RUN) + " --rom-dir " +
+                                      shell_quote(dir.string()) + " --load-state " + state,
+                                  dir / "stderr");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("14 KB BASIC"), std::string::npos) << other.err;
+
+    write("damaged.kvr", "KVREPLAY and then nothing sensible");
+    RunResult damaged = run("--play " + shell_quote((dir / "damaged.kvr").string()));
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_NE(damaged.err.find("cannot be played"), std::string::npos) << damaged.err;
+    EXPECT_EQ(run("--play " + replay + " --load-state " + state).status, 2);
 }
 
 } // namespace
