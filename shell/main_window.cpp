@@ -334,7 +334,12 @@ MainWindow::MainWindow(System& system) : sys(system) {
     };
     screen->on_key_release = [this](QKeyEvent* e) {
         // A held key repeats as release and press pairs: only the last release counts.
-        if (!e->isAutoRepeat()) modifier_key_event(modifiers, host_key(e), false);
+        if (e->isAutoRepeat()) return;
+        HostKey k = host_key(e);
+        TranslatedKey t = translate_key(
+            k, modifiers, [this](int vk, int state) { return system_key_code(sys, vk, state); });
+        modifier_key_event(modifiers, k, false);
+        if (t.deliver) system_release_key(sys, t.vk); // the machine ignores it; a replay keeps it
     };
     screen->on_focus_out = [this] { modifier_reset(modifiers); };
 }

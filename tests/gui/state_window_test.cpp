@@ -144,6 +144,18 @@ TEST_F(StateWindowTest, RecordedInputPlaysBackIdentically) {
     tick(10);
     key(Qt::Key_F7);
     ASSERT_TRUE(std::filesystem::exists(path));
+    std::string error;
+    std::optional<std::vector<uint8_t>> file = state_read_file(path, error);
+    ASSERT_TRUE(file) << error;
+    std::optional<Replay> recorded = replay_decode(*file, error);
+    ASSERT_TRUE(recorded) << error;
+    int presses = 0, releases = 0;
+    for (const ReplayEvent& e : recorded->events) {
+        presses += e.kind == ReplayEventKind::key_press;
+        releases += e.kind == ReplayEventKind::key_release;
+    }
+    EXPECT_GE(presses, 9);
+    EXPECT_GE(releases, 9) << "the releases are recorded too";
     const std::vector<uint8_t> end = system_save_state(*sys);
 
     size_t shown = boxes.boxes.size();
