@@ -10,6 +10,7 @@
 #include "peripherals/tape.h"
 #include "peripherals/text_typing.h"
 #include "shell/main_window.h"
+#include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
 #include "video/frame_buffer.h"
@@ -293,6 +294,9 @@ void desktop_refresh(MainWindow& w) {
     } else if (paused) {
         part = text_of(w, Message::paused);
     }
+    // Then the speed and the recording mark, when there are any (shell/state_commands.h).
+    if (std::string more = state_commands_status(w); !more.empty())
+        part = part.isEmpty() ? ui_string(more) : part + "  " + ui_string(more);
     if (!w.full_screen && w.status->parts[3] != part) status_bar_set_part(*w.status, 3, part);
     if (d.stop_button->isVisibleTo(w.status) != p.active) d.stop_button->setVisible(p.active);
     d.stop_typing->setEnabled(p.active);

@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "shell/desktop.h"
 #include "shell/key_modes.h"
+#include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
 
@@ -138,6 +139,7 @@ void build_menus(MainWindow& w) {
     w.file_menu->addSeparator();
     add(w.file_menu, MenuCommand::screenshot);
     add(w.file_menu, MenuCommand::keyboard_simulation);
+    state_commands_add_menus(w, w.file_menu);
     w.file_menu->addSeparator();
     add(w.file_menu, MenuCommand::pause)->setCheckable(true);
     add(w.file_menu, MenuCommand::program_reset);
@@ -291,6 +293,7 @@ TapeReport resolve_tape_change(MainWindow& w, TapeReport saved) {
 
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
+    state_commands_shutdown(w);
     system_store_tape_in_settings(w.sys);
     desktop_before_settings_write(w);
     {
@@ -331,7 +334,12 @@ MainWindow::MainWindow(System& system) : sys(system) {
     };
     screen->on_key_release = [this](QKeyEvent* e) {
         // A held key repeats as release and press pairs: only the last release counts.
-        if (!e->isAutoRepeat()) modifier_key_event(modifiers, host_key(e), false);
+        if (e->isAutoRepeat()) return;
+        HostKey k = host_key(e);
+        TranslatedKey t = translate_key(
+            k, modifiers, [this](int vk, int state) { return system_key_code(sys, vk, state); });
+        modifier_key_event(modifiers, k, false);
+        if (t.deliver) system_release_key(sys, t.vk); // the machine ignores it; a replay keeps it
     };
     screen->on_focus_out = [this] { modifier_reset(modifiers); };
 }
@@ -724,7 +732,7 @@ void machine_key(MainWindow& w, int vk, int state, bool auto_repeat) {
 void main_window_tick(MainWindow& w) {
     ++w.tick_count;
     bool runs = machine_runs(w);
-    system_tick(w.sys);
+    state_commands_tick(w);
     desktop_tick(w);
     if (!runs) return;
     // The machine has had its chance to read the key: the next one goes in for the next tick.

@@ -5,6 +5,9 @@
 #include "rom/basic8/basic8_rom.h"
 #include "rom/firmware.h"
 #include "rom/monitor/monitor_rom.h"
+#include "shell/replay.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -119,29 +122,96 @@ void system_set_debugger_open(System& s, bool open) {
     s.debugger_open = open;
 }
 
+namespace {
+
+// Records an input that has just been applied, when a recording is on.
+void record(System& s, ReplayEventKind kind, int32_t a = 0, int32_t b = 0) {
+    if (!s.recorder) return;
+    ReplayEvent e;
+    e.kind = kind;
+    e.a = a;
+    e.b = b;
+    replay_record_event(*s.recorder, s, std::move(e));
+}
+
+void note_outside_changes(System& s) {
+    if (s.recorder) replay_record_outside_changes(*s.recorder, s);
+}
+
+// One feed with its record: the text it may look at (from the next character on, with a
+// bound) is kept before it runs, as the feed drops the text when it reaches the end.
+KeyboardFeedResult recorded_feed(System& s, int64_t max_wait_cycles) {
+    KeyboardSimulation& sim = s.keyboard_simulation;
+    constexpr size_t window = 4096;
+    size_t from = std::min(sim.index, sim.text.size());
+    std::vector<uint8_t> text(sim.text.begin() + long(from),
+                              sim.text.begin() + long(std::min(sim.text.size(), from + window)));
+    uint64_t start = s.machine.cycle_count;
+    KeyboardFeedResult result = keyboard_feed(sim, s.machine, max_wait_cycles);
+    size_t used = sim.text.empty() ? text.size() : std::min(text.size(), sim.index - from + 1);
+    text.resize(used);
+    ReplayEvent e;
+    e.kind = ReplayEventKind::typing_feed;
+    e.a = sim.chars_per_feed;
+    e.b = int32_t(std::clamp<int64_t>(max_wait_cycles, 0, keyboard_feed_wait_cycles));
+    e.data = std::move(text);
+    replay_record_event(*s.recorder, s, std::move(e), start);
+    return result;
+}
+
+} // namespace
+
 void system_program_reset(System& s) {
+    note_outside_changes(s);
     program_reset(s.machine);
+    record(s, ReplayEventKind::program_reset);
 }
 
 void system_hard_reset(System& s) {
+    note_outside_changes(s);
     hard_reset(s.machine, s.settings.basic_variant, s.settings.ram_option);
+    record(s, ReplayEventKind::hard_reset, s.settings.basic_variant, s.settings.ram_option);
+    if (s.recorder) replay_record_seen(*s.recorder, s);
+}
+
+bool system_keyboard_tick(System& s, int64_t max_cycles) {
+    if (!s.recorder) return keyboard_simulation_tick(s.keyboard_simulation, s.machine, max_cycles);
+    // As keyboard_simulation_tick does it, one recorded feed at a time.
+    KeyboardSimulation& sim = s.keyboard_simulation;
+    if (sim.state == KeyboardSimulationState::idle) return true;
+    KeyboardFeedResult last = KeyboardFeedResult::fed;
+    const uint64_t start = s.machine.cycle_count;
+    for (int i = 0; i < keyboard_feeds_per_tick && last == KeyboardFeedResult::fed; ++i) {
+        int64_t left = max_cycles - static_cast<int64_t>(s.machine.cycle_count - start);
+        last = recorded_feed(s, std::min(keyboard_feed_wait_cycles, left));
+    }
+    return last != KeyboardFeedResult::fed;
 }
 
 void system_tick(System& s) {
     TapeReport saved = tape_write_back_when_idle(s.tape, tape_now_ms());
     if (saved.result == TapeResult::changed_on_disk && s.host.tape_changed_on_disk)
         s.host.tape_changed_on_disk(s.host.context, saved.path);
-    bool run = keyboard_simulation_tick(s.keyboard_simulation, s.machine);
-    if (!run) return;
-    if (!s.paused)
-        run_slice(s.machine, system_tick_cycles(s.settings),
-                  s.settings.stop_on_invalid_opcode != 0);
-    else
-        present(&s);
+    note_outside_changes(s);
+    bool run = system_keyboard_tick(s);
+    if (run) {
+        if (!s.paused)
+            run_slice(s.machine, system_tick_cycles(s.settings),
+                      s.settings.stop_on_invalid_opcode != 0);
+        else
+            present(&s);
+    }
+    if (s.recorder) replay_record_seen(*s.recorder, s);
 }
 
 void system_press_key(System& s, int virtual_key, int modifier_state) {
+    note_outside_changes(s);
     press_key(s.machine, s.key_map, virtual_key, modifier_state);
+    record(s, ReplayEventKind::key_press, virtual_key, modifier_state);
+}
+
+void system_release_key(System& s, int virtual_key) {
+    record(s, ReplayEventKind::key_release, virtual_key);
 }
 
 uint8_t system_key_code(const System& s, int virtual_key, int modifier_state) {

@@ -32,9 +32,12 @@
 #include "video/terminal.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct ReplayRecorder; // shell/replay.h
 
 // The ROM images in use: the built-in firmware, or a user's dumps found in the program folder.
 struct SystemRoms {
@@ -57,7 +60,8 @@ struct System {
     SystemRoms roms;
     std::string program_folder; // ends with "/"
     bool paused = false;
-    bool debugger_open = false; // the debugger owns the pause while it is open
+    bool debugger_open = false;         // the debugger owns the pause while it is open
+    ReplayRecorder* recorder = nullptr; // set while the inputs are being recorded
     Host host;
 };
 
@@ -118,6 +122,14 @@ void system_clear_and_present(System& s);
 
 // The four status bar texts for the tape as it is.
 StatusBarTexts system_status_texts(const System& s);
+
+// A key-up from the host: no effect on the machine, only recorded in a replay.
+void system_release_key(System& s, int virtual_key);
+
+// The keyboard simulation's share of a tick (keyboard_simulation_tick, with the same bound on
+// the cycles its feeds run, each feed recorded when a replay is being recorded); true when the
+// tick should also run its slice.
+bool system_keyboard_tick(System& s, int64_t max_cycles = std::numeric_limits<int64_t>::max());
 
 // Copies the mounted tape's folder and name into the settings (before settings_write).
 void system_store_tape_in_settings(System& s);

@@ -6,7 +6,9 @@
 #include "display/screenshot.h"
 #include "settings/atomic_file.h"
 #include "settings/settings.h"
+#include "shell/replay.h"
 #include "shell/system.h"
+#include "shell/system_state.h"
 #include "video/screen_reader.h"
 
 #include <algorithm>
@@ -86,6 +88,10 @@ struct Options {
     long long cycles = 10000000;
     bool until_idle = false;
     std::optional<std::string> until_text;
+    std::string load_state;
+    std::string save_state;
+    std::string record;
+    std::string play;
 };
 
 bool parse_number(const char* text, long long low, long long high, long long& out) {
@@ -186,6 +192,36 @@ const OptionSpec option_table[] = {
      [](Options& o, const char* v) -> std::string {
          if (!v || !*v) return "--bmp needs a file";
          o.bmp = v;
+         return "";
+     }},
+    {"Machine states and replays", "--load-state", "FILE",
+     "start from a saved machine state (.kvs) instead of a fresh boot;\na state the ROMs here do "
+     "not fit is refused",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--load-state needs a file";
+         o.load_state = v;
+         return "";
+     }},
+    {"Machine states and replays", "--save-state", "FILE", "save the machine state at the end",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--save-state needs a file";
+         o.save_state = v;
+         return "";
+     }},
+    {"Machine states and replays", "--record", "FILE",
+     "record the run's inputs (the typed text) with their cycles to a\nreplay file (.kvr), from "
+     "the state the run starts in",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--record needs a file";
+         o.record = v;
+         return "";
+     }},
+    {"Machine states and replays", "--play", "FILE",
+     "play a replay back from its own start state instead of running;\nexit status 1 when the "
+     "machine parts from the recording",
+     [](Options& o, const char* v) -> std::string {
+         if (!v || !*v) return "--play needs a file";
+         o.play = v;
          return "";
      }},
     {"When to stop (the first that holds)", "--cycles", "N",
@@ -381,7 +417,7 @@ RunOutcome run(System& s, const Options& o) {
         long long budget = std::min(slice, o.cycles - spent());
         if (s.keyboard_simulation.state != KeyboardSimulationState::idle) {
             // Typing: the feeds run the machine themselves until the text is consumed.
-            keyboard_simulation_tick(s.keyboard_simulation, s.machine, o.cycles - spent());
+            system_keyboard_tick(s, o.cycles - spent());
             long long left = std::min(budget, o.cycles - spent());
             if (s.keyboard_simulation.state != KeyboardSimulationState::idle && left > 0)
                 run_slice(s.machine, static_cast<int>(left), false);
@@ -487,13 +523,92 @@ int report(System& s, const Options& o, const RunOutcome& outcome) {
     return status;
 }
 
+// --load-state: the saved machine replaces the booted one; an exit status when it is refused.
+std::optional<int> load_state(System& s, const Options& o) {
+    if (o.load_state.empty()) return std::nullopt;
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = state_read_file(o.load_state, error);
+    if (!bytes) {
+        std::cerr << "kelvane-run: " << error << "\n";
+        return 2;
+    }
+    StateLoadResult r = system_load_state(s, *bytes);
+    if (!r.loaded) {
+        std::cerr << "kelvane-run: " << o.load_state << ": " << r.error << "\n";
+        return 2;
+    }
+    if (!r.warning.empty()) std::cerr << "kelvane-run: " << r.warning << "\n";
+    return std::nullopt;
+}
+
+// --play: the whole run is the playback. The exit status: 0 reproduced, 1 parted, 2 refused.
+int play(System& s, const Options& o) {
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytes = state_read_file(o.play, error);
+    if (!bytes) {
+        std::cerr << "kelvane-run: " << error << "\n";
+        return 2;
+    }
+    std::optional<Replay> replay = replay_decode(*bytes, error);
+    if (!replay) {
+        std::cerr << "kelvane-run: " << o.play << ": " << error << "\n";
+        return 2;
+    }
+    ReplayPlayResult r = replay_play(s, *replay);
+    if (!r.ok) {
+        std::cerr << "kelvane-run: " << o.play << ": " << r.error << "\n";
+        return r.events_checked == 0 && s.machine.cycle_count == 0 ? 2 : 1;
+    }
+    return 0;
+}
+
+// --save-state and --record at the end; false when a file cannot be written.
+bool save_results(System& s, const Options& o, ReplayRecorder* recorder) {
+    bool ok = true;
+    std::string error;
+    if (recorder) {
+        s.recorder = nullptr;
+        Replay replay = replay_record_finish(*recorder, s);
+        if (!state_write_file(o.record, replay_encode(replay), error)) {
+            std::cerr << "kelvane-run: " << error << "\n";
+            ok = false;
+        }
+    }
+    if (!o.save_state.empty() && !state_write_file(o.save_state, system_save_state(s), error)) {
+        std::cerr << "kelvane-run: " << error << "\n";
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (std::optional<int> done = parse_arguments(argc, argv, o)) return *done;
+    if (!o.play.empty() && (!o.load_state.empty() || !o.record.empty()))
+        return bad_arguments("--play starts from the replay's own state: it goes without "
+                             "--load-state and --record");
     auto s = std::make_unique<System>();
     if (std::optional<int> failed = set_up(*s, o)) return *failed;
+    if (std::optional<int> failed = load_state(*s, o)) return *failed;
+    if (!o.play.empty()) {
+        int status = play(*s, o);
+        RunOutcome none;
+        Options shown = o;
+        shown.until_idle = false;
+        shown.until_text.reset();
+        int reported = report(*s, shown, none);
+        if (!save_results(*s, o, nullptr) && status == 0) status = 2;
+        return status != 0 ? status : reported;
+    }
+    ReplayRecorder recorder;
+    if (!o.record.empty()) {
+        replay_record_start(recorder, *s);
+        s->recorder = &recorder;
+    }
     RunOutcome outcome = run(*s, o);
-    return report(*s, o, outcome);
+    bool saved = save_results(*s, o, o.record.empty() ? nullptr : &recorder);
+    int status = report(*s, o, outcome);
+    return saved || status != 0 ? status : 2;
 }

@@ -214,3 +214,39 @@ TEST_F(Runner, ATapeChangedOnDiskIsSavedBesideIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Runner, SavesAndLoadsStatesAndRecordsAndPlaysBackReplays) {
+    write("in.txt", "hello\nWORLD\n");
+    std::string state = shell_quote((dir / "end.kvs").string());
+    std::string replay = shell_quote((dir / "run.kvr").string());
+    RunResult recorded =
+        run("--type " + shell_quote((dir / "in.txt").string()) +
+            " --until-idle --screen --record " + replay + " --save-state " + state);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+
+    RunResult played = run("--play " + replay + " --screen");
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, recorded.out);
+
+    // Going on from the saved state: the screen is there from the first cycle.
+    RunResult resumed = run("--load-state " + state + " --cycles 10 --screen");
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, recorded.out);
+
+    // Without the ROM the state was saved with (the built-in firmware instead), it is refused.
+    RunResult other = run_process(shell_quote(KELVANE_RUN) + " --rom-dir " +
+                                      shell_quote(dir.string()) + " --load-state " + state,
+                                  dir / "stderr");
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("14 KB BASIC"), std::string::npos) << other.err;
+
+    write("damaged.kvr", "KVREPLAY and then nothing sensible");
+    RunResult damaged = run("--play " + shell_quote((dir / "damaged.kvr").string()));
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_NE(damaged.err.find("cannot be played"), std::string::npos) << damaged.err;
+    EXPECT_EQ(run("--play " + replay + " --load-state " + state).status, 2);
+}
+
+} // namespace
