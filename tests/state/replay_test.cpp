@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -56,6 +58,44 @@ TEST(Replay, PlayingBackReproducesTheMachineAtEveryRecordedPoint) {
     frame_copy_picture(b.s.frame, shown_b.data());
     EXPECT_EQ(shown_a, shown_b);
     EXPECT_EQ(b.s.settings.tape_write_protect, 1);
+}
+
+TEST(Replay, WhatTheTapeUnitDoesBetweenTicksIsRecordedAndPlayedBack) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("kelvane-replay-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string tape = (dir / "t.k7").string();
+    std::ofstream(tape, std::ios::binary) << std::string(2000, 'Z');
+
+    BasicSession a;
+    ASSERT_TRUE(a.run_to_key());
+    ReplayRecorder rec;
+    replay_record_start(rec, a.s);
+    a.s.recorder = &rec;
+    for (int t = 0; t < 30; ++t) {
+        if (t == 5) {
+            ASSERT_TRUE(a.mount_tape(tape)); // as the tape unit's Load button does
+        }
+        if (t == 10) tape_set_position(a.s.tape, 1024);
+        if (t == 20) tape_unload(a.s.tape, a.s.settings);
+        system_tick(a.s);
+    }
+    a.s.recorder = nullptr;
+    Replay recorded = replay_record_finish(rec, a.s);
+    std::vector<ReplayEventKind> kinds;
+    for (const ReplayEvent& e : recorded.events) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds,
+              (std::vector<ReplayEventKind>{ReplayEventKind::tape_mount, ReplayEventKind::tape_wind,
+                                            ReplayEventKind::tape_unload,
+                                            ReplayEventKind::protection, ReplayEventKind::end}));
+
+    BasicSession b;
+    ReplayPlayResult played = replay_play(b.s, recorded);
+    EXPECT_TRUE(played.ok) << played.error;
+    EXPECT_FALSE(b.s.tape.mounted);
+    EXPECT_EQ(state_machine_digest(system_save_state(b.s)),
+              state_machine_digest(system_save_state(a.s)));
+    fs::remove_all(dir);
 }
 
 TEST(Replay, APlaybackThatPartsFromTheRecordingSaysWhere) {
