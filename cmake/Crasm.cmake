@@ -1,18 +1,21 @@
 # kelvane_assemble(NAME <name> SOURCE <file.asm> BASE <addr> SIZE <bytes>
-#                  [CPP_SYMBOL <symbol>] [SYMBOLS <symbol>] [WORDS ADDR=VALUE ...] [DEPENDS files...]
-#                  [WORKING_DIRECTORY <dir>])
+#                  [CPP_SYMBOL <symbol>] [SYMBOLS <symbol>] [WORDS ADDR=VALUE ...]
+#                  [DEPENDS files...] [WORKING_DIRECTORY <dir>] [INCLUDE_DIRS dirs...])
 #
 # Assembles a 6803 source with crasm at build time through romgen, which fails the build on
 # assembler errors, on code outside the image and on a word check that does not hold. Outputs
 # land in ${CMAKE_CURRENT_BINARY_DIR}: <name>.bin, <name>.lst (listing and symbol table) and,
 # with CPP_SYMBOL, <name>.cpp to compile into a library. Sets <name>_BIN, <name>_LST and
-# <name>_CPP in the caller's scope. With SYMBOLS, <name>_symbols.cpp holds the listing's code and
-# data labels as a BuiltinSymbol array (see debugger/symbols.h), named in <name>_SYMBOLS_CPP. Includes are found from WORKING_DIRECTORY, by default the
-# source's own folder.
+# <name>_CPP in the caller's scope. With SYMBOLS, <name>_symbols.cpp holds the listing's code
+# and data labels as a BuiltinSymbol array (see debugger/symbols.h), named in
+# <name>_SYMBOLS_CPP. Includes are found from WORKING_DIRECTORY, by default the source's own
+# folder, and in INCLUDE_DIRS (folders of generated files; list the files and the targets
+# making them in DEPENDS).
 find_program(CRASM_EXECUTABLE crasm REQUIRED)
 
 function(kelvane_assemble)
-    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL;SYMBOLS;WORKING_DIRECTORY" "WORDS;DEPENDS"
+    cmake_parse_arguments(A "" "NAME;SOURCE;BASE;SIZE;CPP_SYMBOL;SYMBOLS;WORKING_DIRECTORY"
+                          "WORDS;DEPENDS;INCLUDE_DIRS"
                           ${ARGN})
     set(dir ${CMAKE_CURRENT_BINARY_DIR})
     get_filename_component(src ${A_SOURCE} ABSOLUTE)
@@ -26,6 +29,9 @@ function(kelvane_assemble)
              --base ${A_BASE} --size ${A_SIZE})
     foreach(w ${A_WORDS})
         list(APPEND args --word ${w})
+    endforeach()
+    foreach(d ${A_INCLUDE_DIRS})
+        list(APPEND args --include-dir ${d})
     endforeach()
     if(A_CPP_SYMBOL)
         list(APPEND args --cpp ${A_CPP_SYMBOL})

@@ -151,4 +151,5 @@ err_na  = 21    ; a keyword the 8 KB BASIC leaves out
 err_nt  = 22    ; NO TAPE (CSAVE without a tape mounted)
 err_tp  = 23    ; TAPE PROTECTED (the tape refused what CSAVE recorded)
 
+; The token numbers (tok_*), generated from the keyword list data/tokens/tokens.txt.
         include tokens.asm

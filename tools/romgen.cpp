@@ -2,12 +2,19 @@
 // image, failing loudly where crasm itself would not.
 //
 //   romgen --crasm PATH --source FILE.asm --out-dir DIR --name NAME --base ADDR --size BYTES
-//          [--word ADDR=VALUE]... [--cpp SYMBOL] [--symbols SYMBOL]
+//          [--word ADDR=VALUE]... [--cpp SYMBOL] [--symbols SYMBOL] [--include-dir DIR]...
 //
 // Writes DIR/NAME.lst (listing with symbol table), DIR/NAME.s19, DIR/NAME.bin and, with --cpp,
 // DIR/NAME.cpp defining `extern const unsigned char SYMBOL[BYTES]`. Fails (exit 1) when crasm
 // reports errors (it exits 0 even then), when a record falls outside BASE..BASE+BYTES-1, or
 // when a --word check (a big-endian word at an address) does not hold. Unwritten bytes are $FF.
+//
+// crasm finds included files from its working folder only. With --include-dir (files made at
+// build time, such as the token tables), romgen runs it in DIR/NAME.src, a folder of links to
+// every entry of the current folder and to the .asm and .inc files of each include folder; a
+// name found in two of them is an error, so that a stale copy of a generated file cannot be
+// taken instead.
+//
 // With --symbols, DIR/NAME_symbols.cpp defines `extern const BuiltinSymbol SYMBOL[]` and
 // `extern const int SYMBOL_count`: the listing's labels of code and data inside the image.
 #include "debugger/symbols.h"
@@ -18,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -37,7 +45,7 @@ int fail(const std::string& text) {
 }
 
 bool run_crasm(const std::string& crasm, const std::string& source, const std::string& srec,
-               const std::string& listing) {
+               const std::string& listing, const std::string& work_dir) {
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -45,6 +53,7 @@ bool run_crasm(const std::string& crasm, const std::string& source, const std::s
         if (fd < 0) _exit(127);
         dup2(fd, 1);
         close(fd);
+        if (!work_dir.empty() && chdir(work_dir.c_str()) != 0) _exit(127);
         execl(crasm.c_str(), crasm.c_str(), "-o", srec.c_str(), source.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
@@ -52,6 +61,33 @@ bool run_crasm(const std::string& crasm, const std::string& source, const std::s
     int status = 0;
     if (waitpid(pid, &status, 0) < 0) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Fills `stage` with links to every entry of the current folder and to the files of `dirs`.
+// Returns an error text, empty on success.
+std::string make_stage(const std::string& stage, const std::vector<std::string>& dirs) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(stage, ec);
+    fs::create_directories(stage, ec);
+    if (ec) return "cannot make " + stage + ": " + ec.message();
+    std::vector<std::pair<fs::path, bool>> sources{{fs::current_path(), true}};
+    for (const auto& d : dirs) sources.push_back({fs::absolute(d), false});
+    for (const auto& [dir, with_folders] : sources) {
+        for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+            std::string ext = e.path().extension().string();
+            if (!with_folders && (!e.is_regular_file() || (ext != ".asm" && ext != ".inc")))
+                continue;
+            fs::path link = fs::path(stage) / e.path().filename();
+            if (fs::exists(fs::symlink_status(link)))
+                return e.path().filename().string() + " is both in " + dir.string() +
+                       " and in another source folder";
+            fs::create_symlink(e.path(), link, ec);
+            if (ec) return "cannot link " + link.string() + ": " + ec.message();
+        }
+        if (ec) return "cannot read " + dir.string() + ": " + ec.message();
+    }
+    return "";
 }
 
 int hex_byte(const std::string& s, size_t i) {
@@ -64,6 +100,7 @@ int main(int argc, char** argv) {
     std::string crasm = "crasm", source, out_dir = ".", name, cpp_symbol, symbols_symbol;
     long base = -1, size = -1;
     std::vector<WordCheck> checks;
+    std::vector<std::string> include_dirs;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -87,6 +124,8 @@ int main(int argc, char** argv) {
             size = std::strtol(value().c_str(), nullptr, 0);
         else if (arg == "--cpp")
             cpp_symbol = value();
+        else if (arg == "--include-dir")
+            include_dirs.push_back(value());
         else if (arg == "--symbols")
             symbols_symbol = value();
         else if (arg == "--word") {
@@ -104,7 +143,16 @@ int main(int argc, char** argv) {
     const std::string stem = out_dir + "/" + name;
     const std::string listing = stem + ".lst", srec = stem + ".s19";
     std::remove(srec.c_str());
-    if (!run_crasm(crasm, source, srec, listing)) return fail("could not run " + crasm);
+    std::string work_dir;
+    if (!include_dirs.empty()) {
+        work_dir = stem + ".src";
+        std::string problem = make_stage(work_dir, include_dirs);
+        if (!problem.empty()) return fail(problem);
+    }
+    std::string abs_source = std::filesystem::absolute(source).string();
+    std::string abs_srec = std::filesystem::absolute(srec).string();
+    if (!run_crasm(crasm, abs_source, abs_srec, listing, work_dir))
+        return fail("could not run " + crasm);
 
     // crasm exits 0 even when the source has errors: the listing's summary tells.
     std::ifstream lst(listing);
