@@ -18,6 +18,7 @@
 #include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
+#include "shell/system_state.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -663,6 +664,12 @@ void open_debugger(MainWindow& w) {
         else
             text += fr ? ", pas de cassette" : ", no tape";
         return text;
+    };
+    // Going backwards re-runs from whole-system states: the terminal and the tape come back
+    // with the machine.
+    hooks.save_state = [&w] { return system_save_state(w.sys); };
+    hooks.restore_state = [&w](const std::vector<uint8_t>& bytes) {
+        return system_load_state(w.sys, bytes).loaded;
     };
     auto* d =
         new DebuggerDialog(&w, w.sys.debugger, w.sys.machine, w.sys.settings, std::move(hooks));
