@@ -259,7 +259,6 @@ QGroupBox* build_workbench_panel(DebuggerDialog& d) {
             show_error(d, ok ? QString() : qtext(d, Text::no_history));
             debugger_dialog_after(d, false);
         });
-        b->setEnabled(d.workbench.history.active);
         runs->addWidget(b);
     };
     back("step-back", Text::step_back, debugger_step_back);
@@ -379,6 +378,9 @@ void show_workbench_panel(DebuggerDialog& d) {
         ->setText(qtext(d, Text::stopwatch) +
                   QString::fromStdString(stopwatch_text(d.workbench, d.machine, d.settings.cpu_khz,
                                                         d.settings.language)));
+    for (const char* name : {"step-back", "step-back-over", "run-back"})
+        find<QPushButton>(d, name)->setEnabled(d.workbench.history.active &&
+                                               d.workbench.history.hooks.restore != nullptr);
     find<QLabel>(d, "history")
         ->setText(
             QString::fromStdString(history_text(d.workbench, d.machine, d.settings.language)));

@@ -1,5 +1,6 @@
 #include "peripherals/tape_dialog.h"
 
+#include "display/monospaced_font.h"
 #include "peripherals/tape.h"
 #include "settings/settings.h"
 
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -75,6 +77,9 @@ TapeWindow::TapeWindow(QWidget* parent, Tape& t, Settings& s, TapeWindowHooks h)
         button(this, TapeControl::unload, ui_string(message(s.language, Message::tape_unload)));
     auto* load =
         button(this, TapeControl::load, ui_string(message(s.language, Message::tape_load)));
+    auto* add_listing = button(this, TapeControl::add_listing,
+                               s.language == 0 ? QString::fromUtf8("Ajouter un listing...")
+                                               : QString("Add a listing..."));
     for (QPushButton* b : {start, back, forward, end})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance("<<") + 16);
 
@@ -97,6 +102,10 @@ TapeWindow::TapeWindow(QWidget* parent, Tape& t, Settings& s, TapeWindowHooks h)
     bottom->addStretch();
     bottom->addWidget(load);
     layout->addLayout(bottom);
+    auto* listings = new QHBoxLayout;
+    listings->addStretch();
+    listings->addWidget(add_listing);
+    layout->addLayout(listings);
 
     auto after = [this] {
         if (hooks.changed) hooks.changed();
@@ -129,6 +138,18 @@ TapeWindow::TapeWindow(QWidget* parent, Tape& t, Settings& s, TapeWindowHooks h)
         report(*this, tape_unload(tape, settings));
         after();
     });
+    connect(add_listing, &QPushButton::clicked, this, [this, after] {
+        tape_window_add_listing(*this);
+        after();
+    });
+    connect(file_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        tape_window_open_listing(*this, file_list->row(item));
+    });
+    file_list->setFont(monospaced_font());
+    // The list follows the tape while the machine writes and winds it.
+    auto* follow = new QTimer(this);
+    connect(follow, &QTimer::timeout, this, [this] { tape_window_follow(*this); });
+    follow->start(200);
     int em = fontMetrics().averageCharWidth();
     resize(60 * em, sizeHint().height());
 }
@@ -156,11 +177,10 @@ void tape_window_refresh_counter(TapeWindow& t) {
 
 void tape_window_refresh_file_list(TapeWindow& t) {
     t.name_line->clear();
-    t.file_list->clear();
     t.name_line->addItem(QString::fromStdString(t.tape.name));
     if (t.settings.tape_write_protect == 1) t.protection->setChecked(true);
     tape_window_refresh_counter(t);
-    for (const std::string& entry : tape_file_list(t.tape)) t.file_list->addItem(ui_string(entry));
+    tape_window_list_recordings(t);
 }
 
 void tape_window_refresh_protection(TapeWindow& t) {

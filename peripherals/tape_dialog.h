@@ -15,11 +15,15 @@
 // tape_window_refresh_ functions below when the tape tells its views to show it again.
 #pragma once
 
+#include "peripherals/recordings/recording.h"
 #include "shell/ui_text.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QListWidget;
 class QCheckBox;
@@ -38,6 +42,7 @@ enum class TapeControl : int {
     forward = 864,  // >>
     load = 880,
     unload = 881,
+    add_listing = 882, // "Add a listing..."
 };
 
 struct TapeWindowHooks {
@@ -58,6 +63,16 @@ class TapeWindow : public QWidget {
     QListWidget* file_list = nullptr; // 851
     QListWidget* counter = nullptr;   // 853
     QCheckBox* protection = nullptr;  // 852
+    // What the file list shows: the recordings found on the tape, for each row the index of
+    // its recording (-1: a "TZ" that begins none), and the tape as it was then.
+    std::vector<Recording> recordings;
+    std::vector<int> rows;
+    struct Seen {
+        const uint8_t* data = nullptr;
+        size_t length = 0, position = 0;
+        bool mounted = false, modified = false;
+        bool operator==(const Seen&) const = default;
+    } seen;
 
   protected:
     bool focusNextPrevChild(bool) override { return false; }
@@ -73,3 +88,17 @@ class TapeWindow : public QWidget {
 void tape_window_refresh_counter(TapeWindow& t);
 void tape_window_refresh_file_list(TapeWindow& t);
 void tape_window_refresh_protection(TapeWindow& t);
+
+// The file list shows every "TZ" on the tape as it always has ("%04d : NAME", the offset / 500),
+// and for each one that begins a recording (peripherals/recordings) its kind and length, "BAD"
+// after a damaged one; the recording the tape stands in is in bold. The list follows the
+// tape: a timer calls tape_window_follow, which lists again as soon as the tape was written,
+// wound or replaced. Double-clicking a BASIC recording opens its listing (listing_window.h).
+// "Add a listing..." records a program made from a text file at the tape's end (tokenized by
+// the BASIC of the settings, after asking its name); the tape stays where it was.
+void tape_window_list_recordings(TapeWindow& t);
+void tape_window_follow(TapeWindow& t);
+void tape_window_open_listing(TapeWindow& t, int row);
+void tape_window_add_listing(TapeWindow& t);
+// One row of the list: the header's offset, the name as listed, the recording if any.
+std::string tape_window_entry(size_t header, const std::string& name, const Recording* r);

@@ -6,6 +6,8 @@
 #include "display/screenshot.h"
 #include "peripherals/keyboard_dialog.h"
 #include "peripherals/keyboard_simulation.h"
+#include "peripherals/listing_window.h"
+#include "peripherals/recordings/basic_program.h"
 #include "peripherals/tape_dialog.h"
 #include "settings/choose_file.h"
 #include "settings/help_dialogs.h"
@@ -16,6 +18,7 @@
 #include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
+#include "shell/system_state.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,6 +141,7 @@ void build_menus(MainWindow& w) {
     add(w.file_menu, MenuCommand::tape);
     w.file_menu->addSeparator();
     add(w.file_menu, MenuCommand::screenshot);
+    add(w.file_menu, MenuCommand::save_program_text);
     add(w.file_menu, MenuCommand::keyboard_simulation);
     state_commands_add_menus(w, w.file_menu);
     w.file_menu->addSeparator();
@@ -661,6 +665,12 @@ void open_debugger(MainWindow& w) {
             text += fr ? ", pas de cassette" : ", no tape";
         return text;
     };
+    // Going backwards re-runs from whole-system states: the terminal and the tape come back
+    // with the machine.
+    hooks.save_state = [&w] { return system_save_state(w.sys); };
+    hooks.restore_state = [&w](const std::vector<uint8_t>& bytes) {
+        return system_load_state(w.sys, bytes).loaded;
+    };
     auto* d =
         new DebuggerDialog(&w, w.sys.debugger, w.sys.machine, w.sys.settings, std::move(hooks));
     w.debugger_window = d;
@@ -668,10 +678,33 @@ void open_debugger(MainWindow& w) {
     d->show();
 }
 
+// The program the BASIC holds, as LIST would show it, into a text file.
+void save_program_as_text(MainWindow& w) {
+    int language = language_of(w);
+    const Machine& m = w.sys.machine;
+    std::optional<ProgramRead> p =
+        basic_program_in_memory(std::span<const uint8_t>(m.ram, sizeof m.ram));
+    if (!p || !p->ok() || p->program.lines.empty()) {
+        MessageBoxText b;
+        b.caption = message(language, Message::warning_caption);
+        b.text =
+            language == 0 ? "Aucun programme BASIC en mémoire." : "No BASIC program in memory.";
+        b.icon = BoxIcon::warning;
+        box(w, b);
+        return;
+    }
+    BasicVersion v =
+        w.sys.settings.basic_variant == 0 ? BasicVersion::basic8 : BasicVersion::basic14;
+    ListingWindowHooks hooks;
+    hooks.show_box = box_fn(w);
+    save_listing_as_text(&w, basic_listing(p->program, v), "program.bas", language, hooks);
+}
+
 void run_command(MainWindow& w, MenuCommand id) {
     switch (id) {
     case MenuCommand::tape: open_tape_window(w); break;
     case MenuCommand::screenshot: screenshot_to_file(w); break;
+    case MenuCommand::save_program_text: save_program_as_text(w); break;
     case MenuCommand::keyboard_simulation: open_keyboard_window(w); break;
     case MenuCommand::pause: set_pause(w, w.sys.paused ? 0 : 1); break;
     case MenuCommand::program_reset: system_program_reset(w.sys); break;

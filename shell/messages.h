@@ -102,6 +102,7 @@ enum class MenuCommand : int {
     none = 0, // a popup, found by its menu bar position
     tape = 9001,
     screenshot = 9010,
+    save_program_text = 9011, // File > Save program as text
     keyboard_simulation = 9013,
     pause = 9020,
     program_reset = 9021,

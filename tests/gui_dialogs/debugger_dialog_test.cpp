@@ -311,6 +311,28 @@ TEST_F(DebuggerTest, WorkbenchBreakpointsStepOutAndTheLastWriter) {
     EXPECT_FALSE(control<QLineEdit>(d, DebuggerControl::pc_box)->styleSheet().isEmpty());
 }
 
+TEST_F(DebuggerTest, StepBackThroughTheSystemsStates) {
+    DebuggerDialog* d = open();
+    auto* back = d->findChild<QPushButton*>("step-back");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->isEnabled());
+    // JSR $0200, NOP, RTS, then LDAA $80: four single steps.
+    click(d, DebuggerControl::next_step_radio);
+    for (int k = 0; k < 4; ++k) click(d, DebuggerControl::exec);
+    EXPECT_EQ(m->regs.pc, 0x105);
+    back->click();
+    EXPECT_EQ(m->regs.pc, 0x103);
+    EXPECT_EQ(control<QLineEdit>(d, DebuggerControl::pc_box)->text(), "0103");
+    // Back over the call: from after the RTS to the JSR itself.
+    d->findChild<QPushButton*>("step-back-over")->click();
+    EXPECT_EQ(m->regs.pc, 0x100);
+    EXPECT_EQ(m->regs.s, 0x7F00);
+    // Forward again runs the same instructions.
+    for (int k = 0; k < 4; ++k) click(d, DebuggerControl::exec);
+    EXPECT_EQ(m->regs.pc, 0x105);
+    EXPECT_FALSE(d->findChild<QLabel*>("history")->text().isEmpty());
+}
+
 // The same on the program's own wiring: the System's pause belongs to the debugger while it
 // is open, and the window's ticks do not move the machine.
 class DebuggerOnTheSystem : public SystemTest {};

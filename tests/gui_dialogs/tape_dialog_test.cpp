@@ -78,7 +78,9 @@ TEST_F(TapeWindowTest, CounterListAndStatusBarFollowMountWindingAndUnload) {
     start(s);
     TapeWindow* t = open();
     EXPECT_EQ(lines(t, "850"), QStringList{"games.k7"});
-    EXPECT_EQ(lines(t, "851"), (QStringList{"0000 : HELLO", "0001 : HEXLO"}));
+    // (Headers with no program after them: damaged recordings.)
+    EXPECT_EQ(lines(t, "851"), (QStringList{"0000 : HELLO  BASIC            0  BAD",
+                                            "0001 : HEXLO  BASIC            0  BAD"}));
     EXPECT_EQ(lines(t, "853"), QStringList{"0000"});
     EXPECT_FALSE(control<QCheckBox>(t, "852")->isChecked());
     EXPECT_EQ(window.status->parts[1], "0000/0001");
@@ -128,11 +130,11 @@ TEST_F(TapeWindowTest, CounterListAndStatusBarFollowMountWindingAndUnload) {
     choose(write_file("other.k7", other));
     click(t, "880");
     EXPECT_EQ(lines(t, "850"), QStringList{"other.k7"});
-    EXPECT_EQ(lines(t, "851"), QStringList{"0000 : HELLO"});
+    EXPECT_EQ(lines(t, "851"), QStringList{"0000 : HELLO  BASIC            0  BAD"});
     EXPECT_EQ(lines(t, "853"), QStringList{"0000"});
 }
 
-TEST_F(TapeWindowTest, ASavedProgramMovesTheCounterAndIsListedOnReopening) {
+TEST_F(TapeWindowTest, ASavedProgramMovesTheCounterAndIsListedAtOnce) {
     start();
     std::string path = write_file("blank.k7", "");
     TapeWindow* t = open();
@@ -145,7 +147,8 @@ TEST_F(TapeWindowTest, ASavedProgramMovesTheCounterAndIsListedOnReopening) {
         tick();
     ASSERT_EQ(sys->tape.length, 607u);
     EXPECT_EQ(lines(t, "853"), QStringList{"0001"});
-    EXPECT_TRUE(lines(t, "851").isEmpty()) << "the list is rebuilt only on opening or mounting";
+    tape_window_follow(*t);
+    EXPECT_EQ(lines(t, "851"), QStringList{"0000 : SAVED"}) << "the list follows the tape";
 
     t->close();
     pump_events();
