@@ -78,7 +78,7 @@ irq_h   ldx tick
 ; --- $D52B: RESET -----------------------------------------------------------------------------
         * = $D52B
 reset_h sei
-        jmp start
+        jmp st_start
 
         include strings.asm
         if * > $DA9A
@@ -88,7 +88,7 @@ reset_h sei
 ; --- $DA9A: SWI: a machine-code routine stopping with SWI ends the program as Esc would -------
         * = $DA9A
 swi_h   sei
-        jmp swi_break
+        jmp st_swi_break
 
         include functions.asm
         if * > $DE9F
@@ -98,7 +98,7 @@ swi_h   sei
 ; --- $DE9F: NMI (never raised by the machine): warm start ---------------------------------------
         * = $DE9F
 nmi_h   sei
-        jmp warmst
+        jmp st_warmst
 
         include eval.asm
         include statements.asm

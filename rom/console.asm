@@ -5,13 +5,13 @@
 ; sent from the last line.
 
         if BASIC8 == 0          ; the 8 KB BASIC prints through the monitor (basic8/tty.asm)
-; strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
+; co_strobe: hand the code in A to the terminal ($8004, then $3C and $34 to $8005). The $3C
 ; strobe also clears the key flag ($8007), so a key is first latched in keybuf: the firmware
 ; zeroes $8006 whenever it takes a key, so a nonzero $8006 is a key not yet taken, even one
 ; whose flag an earlier strobe cleared (Esc is never lost while a program prints).
 ; Takes A. Keeps A, X. Clobbers B.
         code
-strobe  staa io_char
+co_strobe staa io_char
         ldab io_key
         bne .latch
 .go     ldab #$3C
@@ -27,19 +27,19 @@ strobe  staa io_char
         clr io_key
         bra .go
 
-; outch: show one character and move the cursor shadow. A full line moves the cursor to the
+; co_outch: show one character and move the cursor shadow. A full line moves the cursor to the
 ; next one at once (the screen needs it there), and the new line that ends it is then taken
 ; as done, so a line of 64 characters is followed by one line break, not two (`wrapped`).
 ; Takes A: $20-$FF printable, $0D new line, $0C clear screen, $08 / $09 / $0A / $0B back,
 ; forward, down, up; other codes are sent and do not move the cursor. Keeps A, B, X.
         code
-outch   pshb
+co_outch pshb
         pshx
         ldab wrapped
         clr wrapped
         cmpa #$20
         bcs .ctl
-        bsr strobe
+        bsr co_strobe
         ldx cursor
         cpx #1023
         bne .adv
@@ -58,20 +58,20 @@ outch   pshb
         tstb
         bne .done           ; right after a full line
 .c      psha
-        bsr outctl
+        bsr co_outctl
         pula
         bra .done
 
-; outctl: a control code for outch. Takes A. Clobbers A, B, X.
+; co_outctl: a control code for co_outch. Takes A. Clobbers A, B, X.
         code
-outctl  ldx cursor
+co_outctl ldx cursor
         cmpa #$0D
         beq .cr
         cmpa #$0A
         beq .down
         cmpa #$0C
         bne .bs
-        bsr strobe
+        bsr co_strobe
         ldx #0
         stx cursor
         rts
@@ -79,7 +79,7 @@ outctl  ldx cursor
         bne .rt
         cpx #0
         beq .r
-        bsr strobe
+        bsr co_strobe
         dex
         stx cursor
 .r      rts
@@ -98,7 +98,7 @@ outctl  ldx cursor
         subd #64
         std cursor
         rts
-.send   jmp strobe
+.send   jmp co_strobe
 .cr     ldd cursor          ; new line: column 0, then down
         andb #$C0
         std cursor
@@ -106,7 +106,7 @@ outctl  ldx cursor
         subd #960
         bcs .dn
         ldaa #$0A           ; on the last line: line feed scrolls the screen
-        jmp strobe
+        jmp co_strobe
 .dn     ldd cursor
         addd #64
         std cursor
@@ -114,99 +114,99 @@ outctl  ldx cursor
 
         endc
 
-; outspc: one space. crlf: new line. Keep A, B, X.
-outspc  psha
+; co_outspc: one space. co_crlf: new line. Keep A, B, X.
+co_outspc psha
         ldaa #' '
-        bra crlf2
-crlf    psha
+        bra co_crlf2
+co_crlf psha
         ldaa #$0D
-crlf2   jsr outch
+co_crlf2 jsr co_outch
         pula
         rts
 
         if BASIC8 == 0
-; freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
+; co_freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
         code
-freshl  psha
+co_freshl psha
         ldaa cursor+1
         anda #63
         pula
         beq .r
-        bsr crlf
+        bsr co_crlf
 .r      rts
 
         endc
 
-; outstr: print the zero-terminated text at X. Returns X past the zero. Clobbers A.
+; co_outstr: print the zero-terminated text at X. Returns X past the zero. Clobbers A.
         code
-outstr  ldaa 0,x
+co_outstr ldaa 0,x
         inx
         tsta
         beq .r
         if BASIC8               ; (near enough for a branch there)
-        bsr outch
+        bsr co_outch
         else
-        jsr outch
+        jsr co_outch
         endc
-        bra outstr
+        bra co_outstr
 .r      rts
 
-; outinl: print the zero-terminated text placed just after the JSR, return after it.
+; co_outinl: print the zero-terminated text placed just after the JSR, return after it.
 ; Clobbers A, X.
-outinl  pulx
-        bsr outstr
+co_outinl pulx
+        bsr co_outstr
         pshx
         rts
 
         if BASIC8
-; outnum: print D as an unsigned decimal number. Clobbers A, B, X and FAC.
-outnum  jsr fp_from_uint16
+; co_outnum: print D as an unsigned decimal number. Clobbers A, B, X and FAC.
+co_outnum jsr fp_from_uint16
         jsr fp_to_string
         inx                 ; no sign
-        bra outstr
+        bra co_outstr
         else
-; outnum: print D as an unsigned decimal number without leading zeros.
-; Takes D. Clobbers A, B, X, t0, t1.
+; co_outnum: print D as an unsigned decimal number without leading zeros.
+; Takes D. Clobbers A, B, X, zp_t0, zp_t1.
         code
-outnum  ldx #pow10
-        clr t0              ; set once a digit has been printed
-.dig    stx t1
-        clr t0+1            ; the digit
+co_outnum ldx #co_pow10
+        clr zp_t0           ; set once a digit has been printed
+.dig    stx zp_t1
+        clr zp_t0+1         ; the digit
 .sub    subd 0,x
         bcs .neg
-        inc t0+1
+        inc zp_t0+1
         bra .sub
 .neg    addd 0,x
         psha
-        ldaa t0+1
+        ldaa zp_t0+1
         bne .pr
-        tst t0
+        tst zp_t0
         bne .pr
-        cpx #pow10+8        ; the units digit is always printed
+        cpx #co_pow10+8     ; the units digit is always printed
         bne .skip
 .pr     adda #'0'
-        jsr outch
-        inc t0
+        jsr co_outch
+        inc zp_t0
 .skip   pula
-        ldx t1
+        ldx zp_t1
         inx
         inx
-        cpx #pow10+10
+        cpx #co_pow10+10
         bne .dig
         rts
-pow10   dw 10000,1000,100,10,1
+co_pow10 dw 10000,1000,100,10,1
         endc
 
         if BASIC8 == 0
-; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
-clrscr  psha
+; co_clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
+co_clrscr psha
         ldaa #$0C
-        jsr outch
+        jsr co_outch
         pula
         rts
 
-; column: A = the cursor's column (0-63). Keeps B, X.
-column  ldaa cursor+1
+; co_column: A = the cursor's column (0-63). Keeps B, X.
+co_column ldaa cursor+1
         anda #63
         rts
         endc

@@ -10,15 +10,15 @@
 ; arytab: name(2), total size(2), dimension count(1), the size of each dimension(2 each), then
 ; the elements (5 bytes each, or 3 for strings), the first subscript varying fastest.
 
-; chrget: advance txtptr and read the character there, skipping spaces.
-; chrgot: read the character at txtptr, skipping spaces.
+; ev_chrget: advance txtptr and read the character there, skipping spaces.
+; ev_chrgot: read the character at txtptr, skipping spaces.
 ; Return A = the character, X = txtptr, Z set at the end of a statement (0, ':' or ELSE), carry
 ; set for a digit. Keep B.
         code
-chrget  ldx txtptr
+ev_chrget ldx txtptr
         inx
         stx txtptr
-chrgot  ldx txtptr
+ev_chrgot ldx txtptr
 .l      ldaa 0,x
         cmpa #':'           ; letters and keywords first, the most frequent
         bcs .lo
@@ -39,27 +39,27 @@ chrgot  ldx txtptr
         stx txtptr
         bra .l
 
-; synchr: the current character must be A (else SYNTAX ERROR); move past it.
-; Returns as chrget. Keeps B.
-synchr  pshx
+; ev_synchr: the current character must be A (else SYNTAX ERROR); move past it.
+; Returns as ev_chrget. Keeps B.
+ev_synchr pshx
         ldx txtptr
         cmpa 0,x
         pulx
-        bne synerr2
-        bra chrget
-synerr2 jmp synerr
+        bne ev_synerr2
+        bra ev_chrget
+ev_synerr2 jmp st_synerr
 
-; chkopen / chkclose / chkcomma: the current character must be '(' / ')' / ','.
-chkopen ldaa #'('
-        bra synchr
-chkclos ldaa #')'
-        bra synchr
-chkcomm ldaa #','
-        bra synchr
+; ev_chkopen / ev_chkclos / ev_chkcomm: the current character must be '(' / ')' / ','.
+ev_chkopen ldaa #'('
+        bra ev_synchr
+ev_chkclos ldaa #')'
+        bra ev_synchr
+ev_chkcomm ldaa #','
+        bra ev_synchr
 
-; isalpha: carry clear when A is a letter A-Z. Keeps A, B, X.
+; ev_isalpha: carry clear when A is a letter A-Z. Keeps A, B, X.
         code
-isalpha cmpa #'A'
+ev_isalpha cmpa #'A'
         bcs .no
         cmpa #'Z'+1
         bcc .no2
@@ -68,37 +68,37 @@ isalpha cmpa #'A'
 .no2    sec
 .no     rts
 
-; frmnum: evaluate a numeric expression (else TYPE MISMATCH). frmevl: any expression.
+; ev_frmnum: evaluate a numeric expression (else TYPE MISMATCH). ev_frmevl: any expression.
 ; Start at the current character; end with txtptr on the first character after it.
 ; Result in FAC or strdsc, type in valtyp. Clobber A, B, X and the scratch words.
-frmnum  bsr frmevl
-chknum  tst valtyp
-        bne tmerr2
+ev_frmnum bsr ev_frmevl
+ev_chknum tst valtyp
+        bne ev_tmerr2
         rts
-chkstr  tst valtyp
-        beq tmerr2
+ev_chkstr tst valtyp
+        beq ev_tmerr2
         rts
-tmerr2  jmp tmerr
+ev_tmerr2 jmp st_tmerr
 
-frmevl  clrb
+ev_frmevl clrb
 
-; eval: evaluate operators of precedence above B (see optab) and their operands.
+; ev_eval: evaluate operators of precedence above B (see optab) and their operands.
         code
-eval    tsx
+ev_eval tsx
         cpx #stklim
         bcc *+5
         jmp .deep
         pshb                ; the floor, at 0,x below
-        jsr term
+        jsr ev_term
         if BASIC8
-.loop   bsr chrgot
+.loop   bsr ev_chrgot
         beq .end            ; end of statement: the usual case, no table scan
         else
-.loop   ldx txtptr          ; (chrgot only for a space: the end of a statement, 0, ':' or
+.loop   ldx txtptr          ; (ev_chrgot only for a space: the end of a statement, 0, ':' or
         ldaa 0,x            ; ELSE, finds no operator below)
         cmpa #' '
         bne .lc
-        bsr chrgot
+        bsr ev_chrgot
 .lc     = *
         endc
         cmpa #'*'
@@ -109,14 +109,14 @@ eval    tsx
         bcc .hi
         suba #'*'           ; * + , - . / digits : ; < = >
         tab
-        ldx #opmap
+        ldx #ev_opmap
         abx
         ldaa 0,x
         if BASIC8
         bne .got
         else
         beq .none
-        ldab opprc-opmap,x  ; its precedence, from the table beside
+        ldab ev_opprc-ev_opmap,x ; its precedence, from the table beside
         bra .pr
         endc
 .none   ins
@@ -135,7 +135,7 @@ eval    tsx
 .got    ldab #4             ; relations
         cmpa #$10
         bcc .pr
-        ldx #prectab-1
+        ldx #ev_prectab-1
         psha
         tab
         abx
@@ -161,9 +161,9 @@ eval    tsx
         bne .push
 .rm     orab opid
         stab opid
-        jsr chrget
+        jsr ev_chrget
         bra .rl
-.take   jsr chrget
+.take   jsr ev_chrget
 .push   ldab valtyp         ; (a load: quicker than tst on page 0)
         bne .pstr
         des
@@ -183,7 +183,7 @@ eval    tsx
 .right  ldaa opid
         psha
         ldab opprec
-        jsr eval
+        jsr ev_eval
         pula
         staa opid
         pula
@@ -198,31 +198,31 @@ eval    tsx
         ins
         ins
         ins
-        bsr applyn
+        bsr ev_applyn
         jmp .loop
 .lstr   pulx
         tst valtyp
         beq .tm
-        jsr applys
+        jsr sr_applys
         jmp .loop
 .done   ins
         rts
 .deep   ldab #err_st
-        jmp error
-.tm     jmp tmerr
+        jmp st_error
+.tm     jmp st_tmerr
 
-; opmap: the operator id of the characters $2A-$3E (0: none); ids 1-7 are + - * / ^ AND OR,
-; relations are gathered into a mask (1 <, 2 =, 4 >) added to $10. prectab: the precedence of
+; ev_opmap: the operator id of the characters $2A-$3E (0: none); ids 1-7 are + - * / ^ AND OR,
+; relations are gathered into a mask (1 <, 2 =, 4 >) added to $10. ev_prectab: the precedence of
 ; ids 1-7 (relations have 4).
-opmap   db 3,1,0,2,0,4, 0,0,0,0,0,0,0,0,0,0, 0,0, $11,$12,$14
-prectab db 5,5,6,6,8,2,1
+ev_opmap db 3,1,0,2,0,4, 0,0,0,0,0,0,0,0,0,0, 0,0, $11,$12,$14
+ev_prectab db 5,5,6,6,8,2,1
         if BASIC8 == 0
-opprc   db 6,5,0,5,0,6, 0,0,0,0,0,0,0,0,0,0, 0,0, 4,4,4   ; opmap's precedences
+ev_opprc db 6,5,0,5,0,6, 0,0,0,0,0,0,0,0,0,0, 0,0, 4,4,4  ; ev_opmap's precedences
         endc
 
-; applyn: FAC = ARG (op opid) FAC for numbers.
+; ev_applyn: FAC = ARG (op opid) FAC for numbers.
         code
-applyn  ldaa opid
+ev_applyn ldaa opid
         if BASIC8               ; + - * / ^ through a table
         cmpa #6
         bcc .n5
@@ -252,24 +252,24 @@ applyn  ldaa opid
         endc
 .n5     cmpa #$10
         bcc .rel
-        jsr toint           ; AND, OR on 16-bit integers
-        std t3
+        jsr ev_toint        ; AND, OR on 16-bit integers
+        std zp_t3
         jsr fp_arg_to_fac
-        jsr toint
+        jsr ev_toint
         psha
         ldaa opid
         cmpa #6
         pula
         bne .or
-        anda t3
-        andb t3+1
+        anda zp_t3
+        andb zp_t3+1
         jmp fp_from_int16
-.or     oraa t3
-        orab t3+1
+.or     oraa zp_t3
+        orab zp_t3+1
         jmp fp_from_int16
 .rel    jsr fp_cmp          ; $FF ARG < FAC, 0 equal, 1 ARG > FAC
-; relres: A = comparison result as fp_cmp gives it; FAC = -1 when the relation in opid holds.
-relres  ldab #2
+; ev_relres: A = comparison result as fp_cmp gives it; FAC = -1 when the relation in opid holds.
+ev_relres ldab #2
         tsta
         beq .m
         ldab #1
@@ -284,24 +284,24 @@ relres  ldab #2
 .s      clr valtyp
         jmp fp_from_int16
 
-; term: one operand: a number, a string literal, a variable, a function, (expression), or
+; ev_term: one operand: a number, a string literal, a variable, a function, (expression), or
 ; unary -, + or NOT applied to one.
         code
         if BASIC8
-term    clr valtyp
-        jsr chrgot
+ev_term clr valtyp
+        jsr ev_chrgot
         bcs .num
         cmpa #'A'           ; a variable: the most frequent operand
         bcs .nv
         cmpa #'Z'
         bls .var
         else
-term    clr valtyp
-        ldx txtptr          ; (chrgot only for a space)
+ev_term clr valtyp
+        ldx txtptr          ; (ev_chrgot only for a space)
         ldaa 0,x
         cmpa #' '
         bne .t1
-        jsr chrgot
+        jsr ev_chrgot
 .t1     cmpa #'A'           ; a variable: the most frequent operand
         bcs .nl
         cmpa #'Z'
@@ -340,77 +340,77 @@ term    clr valtyp
         bcs .nf
         cmpa #tok_lastfn
         bls .func
-.nf     jmp synerr
+.nf     jmp st_synerr
 .var    clr crflag
-        jsr ptrget
+        jsr ev_ptrget
         tst valtyp
         bne .sv
         jmp fp_load_fac
 .sv     stx strdsc
         rts
         if BASIC8 == 0
-.sn     jmp synerr
+.sn     jmp st_synerr
         endc
         if BASIC8
 .num    ldx txtptr
         jsr fp_from_string
         bcc .got
-        bsr skipdot         ; no digit: a lone point is 0 too
+        bsr ev_skipdot      ; no digit: a lone point is 0 too
 .got    stx txtptr
         rts
         else
-.num    jmp numlit
+.num    jmp qk_numlit
         endc
-.str    jmp strlit
-.plus   jsr chrget
-        jmp term
-.neg    jsr chrget
+.str    jmp sr_strlit
+.plus   jsr ev_chrget
+        jmp ev_term
+.neg    jsr ev_chrget
         ldab #7
-        jsr eval
-        jsr chknum
+        jsr ev_eval
+        jsr ev_chknum
         jmp fp_neg
-.not    jsr chrget
+.not    jsr ev_chrget
         ldab #3
-        jsr eval
-        jsr chknum
-        bsr toint
+        jsr ev_eval
+        jsr ev_chknum
+        bsr ev_toint
         coma
         comb
         jmp fp_from_int16
-.par    jsr chrget
-        jsr frmevl
-        jmp chkclos
+.par    jsr ev_chrget
+        jsr ev_frmevl
+        jmp ev_chkclos
         if BASIC8
-.fn     jmp naerr
+.fn     jmp st_naerr
         else
-.fn     jmp fncall
+.fn     jmp fn_fncall
         endc
 .func   suba #tok_firstfn
         asla
         tab
-        ldx #fntab
+        ldx #fn_table
         abx
         ldx 0,x
         pshx
-        jmp chrget          ; the function starts at the character after its token
+        jmp ev_chrget       ; the function starts at the character after its token
 
 
-; toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
+; ev_toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
 ; ILLEGAL QUANTITY. Clobbers A, B, X.
         code
-toint   jsr fp_to_int16
+ev_toint jsr fp_to_int16
         tsta
         bpl .r
         tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
         bne .r
-        jmp fcerr
+        jmp st_fcerr
 .r      rts
 
-; skipdot: X on a number without digits (a lone point, with or without an exponent): returns
+; ev_skipdot: X on a number without digits (a lone point, with or without an exponent): returns
 ; X past it; X unchanged when there is no point. Keeps B.
         code
         if BASIC8               ; (shorter: any signs and digits after the E are passed over)
-skipdot ldaa 0,x
+ev_skipdot ldaa 0,x
         cmpa #'.'
         bne .r
         inx
@@ -428,7 +428,7 @@ skipdot ldaa 0,x
         bcs .e
 .r      rts
         else
-skipdot ldaa 0,x
+ev_skipdot ldaa 0,x
         cmpa #'.'
         bne .r
         inx
@@ -451,33 +451,33 @@ skipdot ldaa 0,x
 .r      rts
         endc
 
-; parnum: "(" numeric expression ")". parstr: the same for a string.
-parnum  jsr chkopen
-        jsr frmnum
-        jmp chkclos
-parstr  jsr chkopen
-        jsr frmevl
-        jsr chkstr
-        jmp chkclos
+; ev_parnum: "(" numeric expression ")". ev_parstr: the same for a string.
+ev_parnum jsr ev_chkopen
+        jsr ev_frmnum
+        jmp ev_chkclos
+ev_parstr jsr ev_chkopen
+        jsr ev_frmevl
+        jsr ev_chkstr
+        jmp ev_chkclos
 
-; getint: numeric expression -> D (fp_to_int16 rules). getbyte: -> B (0-255).
-getint  jsr frmnum
+; ev_getint: numeric expression -> D (fp_to_int16 rules). ev_getbyte: -> B (0-255).
+ev_getint jsr ev_frmnum
         jmp fp_to_int16
-getbyte jsr frmnum
+ev_getbyte jsr ev_frmnum
         jmp fp_to_uint8
 
 ; --- Variables -------------------------------------------------------------------------------
 
-; ptrget: read a variable name at the current character, with '$' and subscripts if present.
+; ev_ptrget: read a variable name at the current character, with '$' and subscripts if present.
 ; Returns X = address of its value, valtyp set, txtptr after the name. A missing simple
 ; variable is created when crflag is nonzero; otherwise X points at a zero value. Arrays are
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
         code
         if BASIC8
-ptrget  bsr ptrname
+ev_ptrget bsr ev_ptrname
         else
-ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: straight on
+ev_ptrget ldx txtptr        ; a one-letter number variable, the most frequent: straight on
         ldaa 0,x
         cmpa #'A'
         bcs .gen
@@ -506,7 +506,7 @@ ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: s
         inx
         stx txtptr
         tab                 ; found lately? (simple variables stay where they are until
-        andb #7             ; clearv forgets them all)
+        andb #7             ; st_clearv forgets them all)
         ldx #varcl
         abx
         cmpa 0,x
@@ -517,11 +517,11 @@ ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: s
         ldx 0,x
         rts
 .miss   pshb
-        jsr simvar          ; X = the value
+        jsr ev_simvar       ; X = the value
         pulb
-        cpx #zero5          ; not there and not created: nothing to remember
+        cpx #ev_zero5       ; not there and not created: nothing to remember
         beq .r
-        stx t0
+        stx zp_t0
         ldaa varnam
         ldx #varcl
         abx
@@ -529,47 +529,47 @@ ptrget  ldx txtptr          ; a one-letter number variable, the most frequent: s
         aslb
         ldx #varca
         abx
-        ldd t0
+        ldd zp_t0
         std 0,x
-        ldx t0
+        ldx zp_t0
 .r      rts
-.gen    bsr ptrname
+.gen    bsr ev_ptrname
         endc
         cmpa #'('
-        bne simvar
-        jmp array
+        bne ev_simvar
+        jmp ev_array
 
-; ptrname: read a variable name into varnam and its type into valtyp. Returns A = the
-; character after it (chrgot). Errors: SYNTAX ERROR when no letter is there.
+; ev_ptrname: read a variable name into varnam and its type into valtyp. Returns A = the
+; character after it (ev_chrgot). Errors: SYNTAX ERROR when no letter is there.
         code
-        if BASIC8               ; (shorter: through chrget)
-ptrname clr valtyp
-        jsr chrgot
-        jsr isalpha
+        if BASIC8               ; (shorter: through ev_chrget)
+ev_ptrname clr valtyp
+        jsr ev_chrgot
+        jsr ev_isalpha
         bcs .sn
         staa varnam
         clr varnam+1
-        jsr chrget
+        jsr ev_chrget
         bcs .two
-        jsr isalpha
+        jsr ev_isalpha
         bcs .end
 .two    staa varnam+1
-.more   jsr chrget
+.more   jsr ev_chrget
         bcs .more
-        jsr isalpha
+        jsr ev_isalpha
         bcc .more
 .end    cmpa #'$'
         bne .r
         ldab varnam+1
-        orab #$80
+        orab #name_str
         stab varnam+1
         com valtyp
-        jmp chrget
+        jmp ev_chrget
 .r      rts
-.sn     jmp synerr
+.sn     jmp st_synerr
         else
-ptrname clr valtyp
-        jsr chrgot          ; X = txtptr
+ev_ptrname clr valtyp
+        jsr ev_chrgot       ; X = txtptr
         cmpa #'A'
         bcs .sn
         cmpa #'Z'
@@ -585,17 +585,17 @@ ptrname clr valtyp
         cmpa #'$'
         bne .r
         ldab varnam+1
-        orab #$80
+        orab #name_str
         stab varnam+1
         com valtyp
-        jmp chrget
-.r      cmpa #':'           ; flags as chrgot gives them: no space or digit can be here
+        jmp ev_chrget
+.r      cmpa #':'           ; flags as ev_chrgot gives them: no space or digit can be here
         beq .rz
         cmpa #tok_else
         beq .rz
         tsta
 .rz     rts
-.sn     jmp synerr
+.sn     jmp st_synerr
 ; the next character past spaces: A, X on it, carry clear for a letter or a digit
 .next   inx
         ldaa 0,x
@@ -615,9 +615,9 @@ ptrname clr valtyp
         rts
         endc
 
-; simvar: find or create the simple variable named varnam. Returns X = its value.
+; ev_simvar: find or create the simple variable named varnam. Returns X = its value.
         code
-simvar  ldx vartab
+ev_simvar ldx vartab
 .s      cpx arytab
         beq .nf
         ldd 0,x
@@ -630,12 +630,12 @@ simvar  ldx vartab
         inx
         rts
 .nf     tst crflag
-        bne mkvar
-        ldx #zero5
+        bne ev_mkvar
+        ldx #ev_zero5
         rts
-; mkvar: create simple variable varnam (value zero) at arytab; arrays move up 7 bytes.
-mkvar   ldd #7
-        bsr getspace
+; ev_mkvar: create simple variable varnam (value zero) at arytab; arrays move up 7 bytes.
+ev_mkvar ldd #7
+        bsr ev_getspace
         ldd arytab
         std mvsrc
         addd #7
@@ -643,7 +643,7 @@ mkvar   ldd #7
         ldd strend
         subd arytab
         std mvcnt
-        jsr moveup
+        jsr pg_moveup
         ldd strend
         addd #7
         std strend
@@ -661,30 +661,30 @@ mkvar   ldd #7
         clr 3,x
         clr 4,x
         rts
-zero5   db 0,0,0,0,0
+ev_zero5 db 0,0,0,0,0
 
-; getspace: make sure D more bytes fit between strend and fretop (collecting garbage
+; ev_getspace: make sure D more bytes fit between strend and fretop (collecting garbage
 ; strings if needed), else OUT OF MEMORY. Keeps X. Clobbers A, B.
         code
-getspace pshx
+ev_getspace pshx
         addd strend
         bcs .om
-        std t4
+        std zp_t4
         subd fretop
         bcs .ok
         pshx
-        jsr gc
+        jsr sr_gc
         pulx
-        ldd t4
+        ldd zp_t4
         subd fretop
         bcc .om
 .ok     pulx
         rts
-.om     jmp omerr
+.om     jmp st_omerr
 
-; array: txtptr at '(' after an array's name (varnam, valtyp set). Returns X = the element.
+; ev_array: txtptr at '(' after an array's name (varnam, valtyp set). Returns X = the element.
         code
-array   ldx varnam
+ev_array ldx varnam
         pshx
         ldaa valtyp
         psha
@@ -693,23 +693,23 @@ array   ldx varnam
         clr dimflg
         clra                ; subscript count
         psha
-.sub    jsr chrget
-        jsr frmnum
+.sub    jsr ev_chrget
+        jsr ev_frmnum
         jsr fp_to_int16
         tsta
         bmi .fc             ; a negative subscript, or one past 32767
-        std t0
+        std zp_t0
         pula
         inca
-        ldx t0
+        ldx zp_t0
         pshx
         psha
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #','
         beq .sub
-        jsr chkclos
+        jsr ev_chkclos
         pula
-        staa u0             ; count n
+        staa zp_u0          ; count n
         tsx
         tab
         aslb
@@ -728,27 +728,27 @@ array   ldx varnam
         subd varnam
         beq .got
         ldd 2,x
-        stx t0
-        addd t0
-        std t0
-        ldx t0
+        stx zp_t0
+        addd zp_t0
+        std zp_t0
+        ldx zp_t0
         bra .f
 .got    tst dimflg
         bne .dd
         ldaa 4,x
-        cmpa u0
+        cmpa zp_u0
         bne .bs
         bra .elem
 .bs     ldab #err_bs
-        jmp error
-.fc     jmp fcerr
+        jmp st_error
+.fc     jmp st_fcerr
 .dd     ldab #err_dd
-        jmp error
-.new    bsr mkarr           ; X = the new array
+        jmp st_error
+.new    bsr ev_mkarr        ; X = the new array
         tst dimflg
         beq .elem
         ; DIM: drop the subscripts and the saved bytes
-        ldab u0
+        ldab zp_u0
         aslb
         addb #4
 .drop   ins
@@ -756,134 +756,134 @@ array   ldx varnam
         bne .drop
         clr dimflg
         rts
-.elem   stx u1              ; array header
-        ldab u0
+.elem   stx zp_u1           ; array header
+        ldab zp_u0
         aslb
         addb #3
         abx                 ; X -> size of the last dimension (low byte at +1... see below)
-        stx u2              ; pointer to the current dimension's size, walking backwards
+        stx zp_u2           ; pointer to the current dimension's size, walking backwards
         ldd #0
-        std u3              ; index
+        std zp_u3           ; index
 .el     tsx
         ldd 0,x             ; next subscript (last one first)
-        std t1
-        ldx u2
+        std zp_t1
+        ldx zp_u2
         ldd 0,x
-        std t0              ; its dimension size
-        ldd t1
-        subd t0
+        std zp_t0           ; its dimension size
+        ldd zp_t1
+        subd zp_t0
         bcc .bs
-        ldd u3
+        ldd zp_u3
         if BASIC8 == 0
         beq .z              ; (the first, the only one of a vector: nothing to multiply)
         endc
-        jsr umul16          ; index * size
+        jsr ev_umul16       ; index * size
         bcs .bs
-.z      addd t1
-        std u3
+.z      addd zp_t1
+        std zp_u3
         ins
         ins
-        ldx u2
+        ldx zp_u2
         dex
         dex
-        stx u2
-        dec u0
+        stx zp_u2
+        dec zp_u0
         bne .el
         ins                 ; dimflg, valtyp, name
         ins
         ins
         ins
         ; element address = header + 5 + 2n + index * element size
-        ldx u1
+        ldx zp_u1
         ldab 4,x
         aslb
         addb #5
         abx
-        stx t0
-        ldd u3
+        stx zp_t0
+        ldd zp_u3
         asld
         tst valtyp
         bne .s3
         asld
-        addd u3             ; x 5
+        addd zp_u3          ; x 5
         bra .add
-.s3     addd u3             ; x 3
-.add    addd t0
-        std t0
-        ldx t0
+.s3     addd zp_u3          ; x 3
+.add    addd zp_t0
+        std zp_t0
+        ldx zp_t0
         rts
 
-; mkarr: create the array varnam at strend with the u0 subscripts on the stack (above the
+; ev_mkarr: create the array varnam at strend with the zp_u0 subscripts on the stack (above the
 ; caller's return address and this routine's): each dimension is subscript + 1 with DIM,
 ; 11 otherwise. Returns X = its header. Errors: OUT OF MEMORY, BAD SUBSCRIPT.
         code
-mkarr   ldx strend
-        stx u1
-        ldab u0
+ev_mkarr ldx strend
+        stx zp_u1
+        ldab zp_u0
         aslb
         addb #5
         clra
-        std t2              ; header size
-        jsr getspace
-        ldx u1
+        std zp_t2           ; header size
+        jsr ev_getspace
+        ldx zp_u1
         ldd varnam
         std 0,x
-        ldaa u0
+        ldaa zp_u0
         staa 4,x
         ; dimensions: the subscripts sit at 4,s.. (last first); dimension i at 5+2(i-1)
-        ldab u0
+        ldab zp_u0
         aslb
         addb #3
         abx
-        stx t3              ; last dimension's slot
+        stx zp_t3           ; last dimension's slot
         tsx
         inx
         inx                 ; skip the return address
-        stx t1
+        stx zp_t1
         ldd #1
-        std u2              ; element count
-        ldaa u0
-        staa u3
-.d      ldx t1
+        std zp_u2           ; element count
+        ldaa zp_u0
+        staa zp_u3
+.d      ldx zp_t1
         ldd 0,x
         inx
         inx
-        stx t1
+        stx zp_t1
         tst dimflg
         beq .auto
         addd #1
         bra .st
 .auto   ldd #11
-.st     ldx t3
+.st     ldx zp_t3
         std 0,x
         dex
         dex
-        stx t3
-        std t0
-        ldd u2
-        bsr umul16
+        stx zp_t3
+        std zp_t0
+        ldd zp_u2
+        bsr ev_umul16
         bcs .om
-        std u2
-        dec u3
+        std zp_u2
+        dec zp_u3
         bne .d
         ; total size = header + count * (5 or 3)
-        ldd u2
+        ldd zp_u2
         asld
         bcs .om
         tst valtyp
         bne .e3
         asld
         bcs .om
-.e3     addd u2
+.e3     addd zp_u2
         bcs .om
-        addd t2
+        addd zp_t2
         bcs .om
-        std t0
-        jsr getspace
-        ldx u1
-        ldd t0
+        std zp_t0
+        jsr ev_getspace
+        ldx zp_u1
+        ldd zp_t0
         std 2,x
-        addd u1
+        addd zp_u1
         std strend
         ; clear the elements
         ldab 4,x
@@ -895,30 +895,30 @@ mkarr   ldx strend
         clr 0,x
         inx
         bra .clr
-.r      ldx u1
+.r      ldx zp_u1
         rts
-.om     jmp omerr
+.om     jmp st_omerr
 
-; umul16: D = D * t0 (unsigned 16 bits), carry set on overflow. Clobbers mula, mulr.
+; ev_umul16: D = D * zp_t0 (unsigned 16 bits), carry set on overflow. Clobbers mula, mulr.
         code
-umul16  std mula
+ev_umul16 std mula
         tsta
         beq .a0
-        tst t0
+        tst zp_t0
         bne .ovf            ; both high bytes nonzero
 .a0     ldaa mula
-        ldab t0+1
+        ldab zp_t0+1
         mul
         std mulr
         ldaa mula+1
-        ldab t0
+        ldab zp_t0
         mul
         addd mulr
         tsta
         bne .ovf
         stab mulr
         ldaa mula+1
-        ldab t0+1
+        ldab zp_t0+1
         mul
         adda mulr
         bcs .ovf

@@ -2063,7 +2063,7 @@ fp_pow  ldaa    fp_fac
         jsr     fpi_swap
         jmp     fp_div
         if BASIC8               ; no LOG and EXP: whole powers only
-.gen    jmp     naerr
+.gen    jmp     st_naerr
         else
 .gen    tst     fpi_t1+1
         bpl     .log

@@ -1,47 +1,47 @@
-; Functions. Each is entered with txtptr on the character after its token (chrget done) and
+; Functions. Each is entered with txtptr on the character after its token (ev_chrget done) and
 ; returns its value in FAC or strdsc with valtyp set; all clobber A, B, X and the scratch words.
 
         if BASIC8
-fntab   dw f_sgn, f_int, f_abs, f_sqr, naerr, naerr, naerr, naerr, naerr, naerr, f_rnd
+fn_table dw f_sgn, f_int, f_abs, f_sqr, st_naerr, st_naerr, st_naerr, st_naerr, st_naerr, st_naerr, f_rnd
         else
-fntab   dw f_sgn, f_int, f_abs, f_sqr, f_log, f_exp, f_cos, f_sin, f_tan, f_atn, f_rnd
+fn_table dw f_sgn, f_int, f_abs, f_sqr, f_log, f_exp, f_cos, f_sin, f_tan, f_atn, f_rnd
         endc
         if BASIC8
-        dw naerr, f_fre, naerr, f_peek, f_len, f_str, f_val, f_asc, f_chr, naerr
+        dw st_naerr, f_fre, st_naerr, f_peek, f_len, f_str, f_val, f_asc, f_chr, st_naerr
         else
         dw f_usr, f_fre, f_pos, f_peek, f_len, f_str, f_val, f_asc, f_chr, f_inkey
         endc
         dw f_left, f_right, f_mid
 
-f_sgn   jsr parnum
+f_sgn   jsr ev_parnum
         jmp fp_sgn
-f_int   jsr parnum
+f_int   jsr ev_parnum
         jmp fp_int
-f_abs   jsr parnum
+f_abs   jsr ev_parnum
         jmp fp_abs
-f_sqr   jsr parnum
+f_sqr   jsr ev_parnum
         jmp fp_sqr
         if BASIC8 == 0
-f_log   jsr parnum
+f_log   jsr ev_parnum
         jmp fp_log
-f_exp   jsr parnum
+f_exp   jsr ev_parnum
         jmp fp_exp
-f_cos   jsr parnum
+f_cos   jsr ev_parnum
         jmp fp_cos
-f_sin   jsr parnum
+f_sin   jsr ev_parnum
         jmp fp_sin
-f_tan   jsr parnum
+f_tan   jsr ev_parnum
         jmp fp_tan
-f_atn   jsr parnum
+f_atn   jsr ev_parnum
         jmp fp_atn
         endc
-f_rnd   jsr parnum
+f_rnd   jsr ev_parnum
         jmp fp_rnd
 
         if BASIC8 == 0          ; the 8 KB BASIC has no USR and no POS
 ; USR(x): call the machine-code routine whose address is at $00FA with x in FAC; its result
 ; is what it leaves in FAC.
-f_usr   jsr parnum
+f_usr   jsr ev_parnum
         ldx usrvec
         jmp 0,x
 
@@ -50,36 +50,36 @@ f_usr   jsr parnum
 ; FRE(x): free bytes between the arrays and the strings, after collecting garbage. (The 8 KB
 ; BASIC takes a number only.)
         if BASIC8
-f_fre   jsr parnum
+f_fre   jsr ev_parnum
         else
-f_fre   bsr parany
+f_fre   bsr fn_parany
         endc
-        jsr gc
+        jsr sr_gc
         ldd fretop
         subd strend
         jmp fp_from_uint16
 
         if BASIC8 == 0
 ; POS(x): the cursor's column.
-f_pos   bsr parany
-        jsr column
+f_pos   bsr fn_parany
+        jsr co_column
         jmp fp_from_a
         endc
 
         if BASIC8 == 0
-; parany: "(" any expression ")"; a string is dropped. Leaves valtyp 0.
-parany  jsr chkopen
-        jsr frmevl
+; fn_parany: "(" any expression ")"; a string is dropped. Leaves valtyp 0.
+fn_parany jsr ev_chkopen
+        jsr ev_frmevl
         tst valtyp
         beq .n
         ldx strdsc
-        jsr freetmp
+        jsr sr_freetmp
 .n      clr valtyp
-        jmp chkclos
+        jmp ev_chkclos
         endc
 
 ; PEEK(a).
-f_peek  jsr parnum
+f_peek  jsr ev_parnum
         jsr fp_to_int16
         pshb
         psha
@@ -88,36 +88,36 @@ f_peek  jsr parnum
         jmp fp_from_a
 
 ; LEN(s$).
-f_len   jsr parstr
+f_len   jsr ev_parstr
         ldx strdsc
-        jsr freetmp
+        jsr sr_freetmp
         clr valtyp
         ldaa 0,x
         jmp fp_from_a
 
 ; ASC(s$): the code of the first character; ILLEGAL QUANTITY for "".
         code
-f_asc   jsr parstr
+f_asc   jsr ev_parstr
         ldx strdsc
-        jsr freetmp
+        jsr sr_freetmp
         clr valtyp
         tst 0,x
         beq .fc
         ldx 1,x
         ldaa 0,x
         jmp fp_from_a
-.fc     jmp fcerr
+.fc     jmp st_fcerr
 
 ; CHR$(n).
-f_chr   jsr parnum
+f_chr   jsr ev_parnum
         jsr fp_to_uint8
         pshb
         ldab #1
-        jsr stralloc
+        jsr sr_stralloc
         pula
         staa 0,x
         ldab #1
-        jmp mktemp
+        jmp sr_mktemp
 
         if BASIC8 == 0          ; the 8 KB BASIC has no INKEY$
 ; INKEY$: the key waiting, taken without waiting and without echo, or "". Esc is not given to
@@ -143,48 +143,48 @@ f_inkey clrb
         bra .none
 .key    psha
         incb
-        jsr stralloc
+        jsr sr_stralloc
         pula
         staa 0,x
         ldab #1
-        jmp mktemp
-.none   jmp mktemp
+        jmp sr_mktemp
+.none   jmp sr_mktemp
         endc
 
 ; STR$(x): the number as PRINT shows it, without the trailing space.
         code
-f_str   jsr parnum
+f_str   jsr ev_parnum
         jsr fp_to_string
-        stx u0
+        stx zp_u0
         clrb
 .l      tst 0,x
         beq .e
         inx
         incb
         bra .l
-.e      stab u2
-        jsr stralloc
-        stx u3
+.e      stab zp_u2
+        jsr sr_stralloc
+        stx zp_u3
         stx mvdst
-        ldx u0
+        ldx zp_u0
         stx mvsrc
-        ldab u2
+        ldab zp_u2
         clra
         std mvcnt
-        jsr movedn
-        ldab u2
-        ldx u3
-        jmp mktemp
+        jsr pg_movedn
+        ldab zp_u2
+        ldx zp_u3
+        jmp sr_mktemp
 
 ; VAL(s$): the number at the start of the string (0 when there is none). The text is copied
 ; to free memory to be terminated.
         code
-f_val   jsr parstr
+f_val   jsr ev_parstr
         ldx strdsc
         ldab 0,x
         clra
         addd #1
-        jsr getspace        ; may collect: the string is still a live temporary here
+        jsr ev_getspace     ; may collect: the string is still a live temporary here
         ldx strdsc
         ldab 0,x
         clra
@@ -193,119 +193,119 @@ f_val   jsr parstr
         stx mvsrc
         ldx strend
         stx mvdst
-        jsr movedn
+        jsr pg_movedn
         ldx mvdst
         clr 0,x
         ldx strdsc
-        jsr freetmp
+        jsr sr_freetmp
         clr valtyp
         ldx strend
         jmp fp_from_string
 
 ; LEFT$(s$, n), RIGHT$(s$, n), MID$(s$, m[, n]): substrings.
         code
-f_left  bsr strarg
-        clr u1              ; from the start
-        bra substr
-f_right bsr strarg
-        ldx u0
+f_left  bsr fn_strarg
+        clr zp_u1           ; from the start
+        bra fn_substr
+f_right bsr fn_strarg
+        ldx zp_u0
         ldaa 0,x
-        suba u2             ; len - n (n already cut to len)
-        staa u1
-        bra substr
-f_mid   jsr chkopen
-        jsr frmevl
-        jsr chkstr
+        suba zp_u2          ; len - n (n already cut to len)
+        staa zp_u1
+        bra fn_substr
+f_mid   jsr ev_chkopen
+        jsr ev_frmevl
+        jsr ev_chkstr
         ldx strdsc
         pshx
-        jsr chkcomm
-        jsr getbyte
+        jsr ev_chkcomm
+        jsr ev_getbyte
         tstb
         beq .fc
         decb
         pshb
         ldab #255
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #','
         bne .nn
-        jsr chrget
-        jsr getbyte
-.nn     stab u2
-        jsr chkclos
+        jsr ev_chrget
+        jsr ev_getbyte
+.nn     stab zp_u2
+        jsr ev_chkclos
         pula
-        staa u1
+        staa zp_u1
         pulx
-        stx u0
+        stx zp_u0
         ldaa 0,x            ; what is left after the offset
-        suba u1
+        suba zp_u1
         bcc .ok
         clra
-.ok     cmpa u2
-        bcc substr
-        staa u2
-        bra substr
-.fc     jmp fcerr
-; strarg: "(" string "," n ")" -> u0 = descriptor, u2 = n cut to the length.
+.ok     cmpa zp_u2
+        bcc fn_substr
+        staa zp_u2
+        bra fn_substr
+.fc     jmp st_fcerr
+; fn_strarg: "(" string "," n ")" -> zp_u0 = descriptor, zp_u2 = n cut to the length.
         code
-strarg  jsr chkopen
-        jsr frmevl
-        jsr chkstr
+fn_strarg jsr ev_chkopen
+        jsr ev_frmevl
+        jsr ev_chkstr
         ldx strdsc
         pshx
-        jsr chkcomm
-        jsr getbyte
-        stab u2
-        jsr chkclos
+        jsr ev_chkcomm
+        jsr ev_getbyte
+        stab zp_u2
+        jsr ev_chkclos
         pulx
-        stx u0
+        stx zp_u0
         ldaa 0,x
-        cmpa u2
+        cmpa zp_u2
         bcc .r
-        staa u2
+        staa zp_u2
 .r      rts
-; substr: the u2 characters from offset u1 of the string described at u0.
+; fn_substr: the zp_u2 characters from offset zp_u1 of the string described at zp_u0.
         code
-substr  ldab u2
+fn_substr ldab zp_u2
         beq .empty
-        jsr stralloc
-        stx u3
+        jsr sr_stralloc
+        stx zp_u3
         stx mvdst
-        ldx u0
-        ldab u1
+        ldx zp_u0
+        ldab zp_u1
         ldx 1,x
         abx
         stx mvsrc
-        ldab u2
+        ldab zp_u2
         clra
         std mvcnt
-        jsr movedn
-        ldx u0
-        jsr frtmp2
-        ldab u2
-        ldx u3
-        jmp mktemp
-.empty  ldx u0
-        jsr freetmp
+        jsr pg_movedn
+        ldx zp_u0
+        jsr sr_frtmp2
+        ldab zp_u2
+        ldx zp_u3
+        jmp sr_mktemp
+.empty  ldx zp_u0
+        jsr sr_freetmp
         clrb
-        jmp mktemp
+        jmp sr_mktemp
 
         if BASIC8 == 0
 ; FNx(e): run the expression given by DEF FNx with its parameter set to e; the parameter's
 ; own value is kept and put back.
         code
-fncall  jsr chrget
-        jsr fnname
-        jsr simvar
-        cpx #zero5
+fn_fncall jsr ev_chrget
+        jsr st_fnname
+        jsr ev_simvar
+        cpx #ev_zero5
         beq .uf
         pshx
-        jsr parnum
+        jsr ev_parnum
         pulx
         ldd 0,x
-        std t1              ; where the expression is
+        std zp_t1           ; where the expression is
         ldd 2,x
         std varnam
-        jsr simvar          ; the parameter (DEF created it)
+        jsr ev_simvar       ; the parameter (DEF created it)
         ldab #5
 .sv     ldaa 4,x
         psha
@@ -318,15 +318,15 @@ fncall  jsr chrget
         inx
         inx
         pshx
-        ldd t1
+        ldd zp_t1
         ldx txtptr
         pshx
         std txtptr
         tsx
         ldx 2,x
         jsr fp_store_fac
-        jsr chrget
-        jsr frmnum
+        jsr ev_chrget
+        jsr ev_frmnum
         pulx
         stx txtptr
         pulx
@@ -338,5 +338,5 @@ fncall  jsr chrget
         bne .rs
         rts
 .uf     ldab #err_uf
-        jmp error
+        jmp st_error
         endc

@@ -1,38 +1,38 @@
-; The key routine and the line editor. Every key the BASIC waits for goes through `getkey`,
+; The key routine and the line editor. Every key the BASIC waits for goes through `kb_getkey`,
 ; whose polling loop is at $C9CD; the instruction at $C9C8 reads the key code and carries on as
 ; when the loop sees a key (keyboard simulation relies on both addresses).
 
         if BASIC8 == 0          ; the 8 KB BASIC takes keys from the monitor (basic8/tty.asm)
 ; $C9C8: a key has come: read it.
-keyin   ldaa io_key         ; $C9C8
-        bra keytake         ; $C9CB
-keyloop tst io_kstat        ; $C9CD: bit 7 set when a key is waiting
-        bpl keyloop
-        bra keyin
-keytake clr io_kstat        ; acknowledge it
+kb_keyin ldaa io_key        ; $C9C8
+        bra kb_keytake      ; $C9CB
+kb_keyloop tst io_kstat     ; $C9CD: bit 7 set when a key is waiting
+        bpl kb_keyloop
+        bra kb_keyin
+kb_keytake clr io_kstat     ; acknowledge it
         clr io_key          ; and mark it taken (see strobe)
         rts
-; getkey: wait for a key. Returns A = its code (a key latched while output was going on, or
+; kb_getkey: wait for a key. Returns A = its code (a key latched while output was going on, or
 ; one whose flag a strobe cleared, comes first); the key is acknowledged. Keeps B, X.
-getkey  tst keyflg
+kb_getkey tst keyflg
         bpl .hw
         clr keyflg
         ldaa keybuf
         rts
 .hw     tst io_key
-        beq keyloop
-        bra keyin
+        beq kb_keyloop
+        bra kb_keyin
 
         endc
 
-; getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
+; kb_getline: read one line into buf with echo. Back-space erases the last character, Ctrl-Z
 ; ($1A) erases everything typed, Return ends the line, Esc abandons it; other control codes are
 ; ignored. Lines hold up to 128 characters.
 ; Returns buf zero-terminated, B = its length and carry clear; carry set after Esc.
 ; Clobbers A, B, X.
         code
-getline clrb
-.loop   bsr getkey
+kb_getline clrb
+.loop   bsr kb_getkey
         cmpa #$0D
         beq .cr
         cmpa #$1B
@@ -49,48 +49,48 @@ getline clrb
         abx
         staa 0,x
         incb
-        jsr outch
+        jsr co_outch
         bra .loop
 .bs     tstb
         beq .loop
-        bsr rubout
+        bsr kb_rubout
         decb
         bra .loop
 .clr    tstb
         beq .loop
-        bsr rubout
+        bsr kb_rubout
         decb
         bra .clr
 .cr     ldx #buf
         abx
         clr 0,x
-        jsr crlf
+        jsr co_crlf
         clc
         rts
 .esc    clr buf
         clrb
-        jsr crlf
+        jsr co_crlf
         sec
         rts
 
         if BASIC8 == 0
-; rubout: move the cursor shadow one cell back and blank that cell. Keeps B. Clobbers A, X.
+; kb_rubout: move the cursor shadow one cell back and blank that cell. Keeps B. Clobbers A, X.
         code
-rubout  pshb
+kb_rubout pshb
         clr wrapped
         ldx cursor
         beq .r
         dex
         stx cursor
         ldaa #' '
-        jsr strobe
+        jsr co_strobe
 .r      pulb
         rts
 
-; escchk: A = $1B when Esc is waiting or was latched (the key is then taken), else A = 0.
+; kb_escchk: A = $1B when Esc is waiting or was latched (the key is then taken), else A = 0.
 ; Other keys are left waiting. Keeps B, X.
         code
-escchk  tst keyflg
+kb_escchk tst keyflg
         bpl .hw
         ldaa keybuf
         cmpa #$1B

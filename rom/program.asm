@@ -8,10 +8,10 @@
 ; kwfirst), generated from the keyword list data/tokens/tokens.txt like the token numbers.
         include keywords.asm
 
-; upcase: fold a lower-case letter code ($C1-$DA, or ASCII $61-$7A) to upper case.
+; pg_upcase: fold a lower-case letter code ($C1-$DA, or ASCII $61-$7A) to upper case.
 ; Takes and returns A. Keeps B, X.
         code
-upcase  cmpa #$C1
+pg_upcase cmpa #$C1
         bcs .asc
         cmpa #$DA
         bhi .r
@@ -28,13 +28,13 @@ upcase  cmpa #$C1
         endc
 .r      rts
 
-; crunch: tokenize the zero-terminated line in buf in place. Keywords are recognised wherever
+; pg_crunch: tokenize the zero-terminated line in buf in place. Keywords are recognised wherever
 ; they stand, spaces or not; '?' stands for PRINT. Inside quotes, after REM and in DATA text
 ; (up to a colon outside quotes) the characters are kept as typed; elsewhere lower case becomes
 ; upper case and graphic codes are dropped.
 ; Clobbers A, B, X, crsrc, crdst, kwptr, kwtok, inflag.
         code
-crunch  ldx #buf
+pg_crunch ldx #buf
         stx crsrc
         stx crdst
         clr inflag
@@ -65,7 +65,7 @@ crunch  ldx #buf
         bne .copy1
         clr inflag
         bra .copy1
-.up     bsr upcase
+.up     bsr pg_upcase
         tsta
         bmi .drop           ; graphic code outside quotes
 .kw     cmpa #'?'
@@ -74,7 +74,7 @@ crunch  ldx #buf
         inx
         stx crsrc
         bra .put
-.try    jsr isalpha         ; keywords start with a letter
+.try    jsr ev_isalpha      ; keywords start with a letter
         bcs .copy
         psha
         bsr kwmatch         ; C set: A = token, X past the keyword
@@ -109,32 +109,32 @@ crunch  ldx #buf
         rts
 
 ; kwmatch: try the keywords starting with the letter A (upper case) at crsrc. Returns carry
-; set, A = token and X past the keyword on a match; carry clear otherwise. Clobbers B, t0, t1.
+; set, A = token and X past the keyword on a match; carry clear otherwise. Clobbers B, zp_t0, zp_t1.
         if BASIC8               ; every keyword in token order: the first match is the same
         code
 kwmatch ldx #kw80
         ldaa #$80
         staa kwtok
-.cand   stx t1              ; the keyword's text
+.cand   stx zp_t1           ; the keyword's text
         tst 0,x
         beq .none           ; the end of the table
         ldx crsrc
-        stx t0              ; the source
-.cmp    ldx t0
+        stx zp_t0           ; the source
+.cmp    ldx zp_t0
         ldaa 0,x
         inx
-        stx t0
-        jsr upcase
+        stx zp_t0
+        jsr pg_upcase
         tab
-        ldx t1
+        ldx zp_t1
         ldaa 0,x
         inx
-        stx t1
+        stx zp_t1
         tsta
         bmi .last
         cba
         beq .cmp
-        ldx t1              ; on past this keyword's last character
+        ldx zp_t1           ; on past this keyword's last character
 .sk     ldaa 0,x
         inx
         tsta
@@ -143,11 +143,11 @@ kwmatch ldx #kw80
 .last   anda #$7F
         cba
         beq .hit
-        ldx t1
+        ldx zp_t1
 .next   inc kwtok
         bra .cand
 .hit    ldaa kwtok
-        ldx t0
+        ldx zp_t0
         sec
         rts
 .none   clc
@@ -174,19 +174,19 @@ kwmatch suba #'A'
         ldx #kwaddr
         abx
         ldx 0,x
-        stx t1              ; the keyword's text
+        stx zp_t1           ; the keyword's text
         ldx crsrc
-        stx t0              ; the source
-.cmp    ldx t0
+        stx zp_t0           ; the source
+.cmp    ldx zp_t0
         ldaa 0,x
         inx
-        stx t0
-        jsr upcase
+        stx zp_t0
+        jsr pg_upcase
         tab
-        ldx t1
+        ldx zp_t1
         ldaa 0,x
         inx
-        stx t1
+        stx zp_t1
         tsta
         bmi .last
         cba
@@ -196,19 +196,19 @@ kwmatch suba #'A'
         cba
         bne .cand
         ldaa kwtok
-        ldx t0
+        ldx zp_t0
         sec
         rts
 .none   clc
         rts
         endc
 
-; linget: read a line number at txtptr (the current character, a digit). Spaces between its
+; pg_linget: read a line number at txtptr (the current character, a digit). Spaces between its
 ; digits and after it are passed over ("GOTO 1 0" is line 10). Returns D and lineno; txtptr on
 ; the first character after them. Numbers above 63999 are a syntax error.
-; Clobbers A, B, X, t0.
+; Clobbers A, B, X, zp_t0.
         code
-linget  jsr chrgot          ; X = txtptr, spaces skipped
+pg_linget jsr ev_chrgot     ; X = txtptr, spaces skipped
         clr lineno
         clr lineno+1
 .dig    ldab 0,x
@@ -221,10 +221,10 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         cmpa #25            ; 6400 * 10 would pass 63999
         bcc .big
         asld
-        std t0
+        std zp_t0
         asld
         asld
-        addd t0             ; x 10
+        addd zp_t0          ; x 10
         std lineno
         pulb
         clra
@@ -232,7 +232,7 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         std lineno
         inx
         bra .dig
-.big    jmp synerr
+.big    jmp st_synerr
 .done   cmpb #$F0           ; a space (' ' - '0')
         bne .end
         inx
@@ -241,47 +241,47 @@ linget  jsr chrgot          ; X = txtptr, spaces skipped
         ldd lineno
         rts
 
-; findline: find the first line whose number is >= D. Returns X = that line (or the end
-; marker) and Z set when its number is exactly D. findfrom: the same from the line at X on.
-; Clobber A, B, t4.
+; pg_findline: find the first line whose number is >= D. Returns X = that line (or the end
+; marker) and Z set when its number is exactly D. pg_findfrom: the same from the line at X on.
+; Clobber A, B, zp_t4.
         code
-findline ldx txttab
-findfrom std t4
+pg_findline ldx txttab
+pg_findfrom std zp_t4
 .l      ldd 0,x
         beq .end
         ldd 2,x
-        subd t4
+        subd zp_t4
         bcc .r
         ldx 0,x
         bra .l
 .end    ldab #1             ; Z clear: not found
 .r      rts
 
-; relink: rebuild the link of every line from X on (X = a line start) up to the end marker at
-; vartab - 2; rechk: the same up to an end marker at t2. On the way they check that the lines
+; pg_relink: rebuild the link of every line from X on (X = a line start) up to the end marker at
+; vartab - 2; pg_rechk: the same up to an end marker at zp_t2. On the way they check that the lines
 ; form a program: each line ends with its zero before the end marker, the line numbers ascend
 ; and the end marker is 0 (what the old links said does not count). C set when they do not (the links
-; are then partly rebuilt). Clobbers A, B, X, t0, t1 (and t2 for relink).
+; are then partly rebuilt). Clobbers A, B, X, zp_t0, zp_t1 (and zp_t2 for pg_relink).
         code
-relink  ldd vartab
+pg_relink ldd vartab
         subd #2
-        std t2
-rechk   ldd #0
-        std t1              ; the smallest number the next line may have
-.l      cpx t2
+        std zp_t2
+pg_rechk ldd #0
+        std zp_t1           ; the smallest number the next line may have
+.l      cpx zp_t2
         beq .end
         ldd 2,x
-        subd t1
+        subd zp_t1
         bcs .bad
-        addd t1
+        addd zp_t1
         addd #1
-        std t1
-        stx t0
+        std zp_t1
+        stx zp_t0
         inx
         inx
         inx
         inx
-.s      cpx t2              ; the text must end before the end marker
+.s      cpx zp_t2           ; the text must end before the end marker
         bcc .bad
         ldaa 0,x
         inx
@@ -290,7 +290,7 @@ rechk   ldd #0
         pshx
         pula
         pulb
-        ldx t0
+        ldx zp_t0
         std 0,x
         ldx 0,x
         bra .l
@@ -299,12 +299,12 @@ rechk   ldd #0
 .bad    sec
 .r      rts
 
-; moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
-; starting with the last bytes. movedn: the same downwards (mvdst < mvsrc), first bytes first.
+; pg_moveup: copy mvcnt bytes from mvsrc upwards to mvdst (mvdst > mvsrc, overlapping allowed),
+; starting with the last bytes. pg_movedn: the same downwards (mvdst < mvsrc), first bytes first.
 ; Both copy two bytes a step. Clobber A, B, X, mvsrc, mvdst, mvcnt.
         if BASIC8               ; a byte a step
         code
-moveup  ldd mvsrc
+pg_moveup ldd mvsrc
         addd mvcnt
         std mvsrc
         ldd mvdst
@@ -325,7 +325,7 @@ moveup  ldd mvsrc
         bra .l
 .r      rts
         code
-movedn  ldx mvcnt
+pg_movedn ldx mvcnt
         beq .r
         dex
         stx mvcnt
@@ -337,11 +337,11 @@ movedn  ldx mvcnt
         staa 0,x
         inx
         stx mvdst
-        bra movedn
+        bra pg_movedn
 .r      rts
         else
         code
-moveup  ldd mvsrc
+pg_moveup ldd mvsrc
         addd mvcnt
         std mvsrc
         ldd mvdst
@@ -377,7 +377,7 @@ moveup  ldd mvsrc
         bne .l
 .r      rts
         code
-movedn  ldd mvcnt
+pg_movedn ldd mvcnt
         lsrd
         std mvcnt           ; words
         bcc .w
@@ -408,71 +408,71 @@ movedn  ldd mvcnt
 .r      rts
         endc
 
-; insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
+; pg_insline: store line lineno with the tokenized text at X (zero-terminated, leading spaces
 ; already skipped): replaces a line of that number, and an empty text deletes it. Variables are
 ; cleared. Errors: OUT OF MEMORY, found before anything is changed.
         code
-insline stx u0              ; text
+pg_insline stx zp_u0        ; text
         clrb                ; its length
 .len    ldaa 0,x
         beq .lend
         inx
         incb
         bne .len
-.lend   stab u1
+.lend   stab zp_u1
         ldd lineno
-        jsr findline
+        jsr pg_findline
         bne .nf
-        stx u2              ; where the line is
+        stx zp_u2           ; where the line is
         ldd 0,x
-        subd u2             ; the size of the line it replaces
+        subd zp_u2          ; the size of the line it replaces
         bra .sz
-.nf     stx u2              ; where the line goes
+.nf     stx zp_u2           ; where the line goes
         ldd #0
-.sz     std u3
-        ldab u1             ; room for the new line, less the old one?
+.sz     std zp_u3
+        ldab zp_u1          ; room for the new line, less the old one?
         beq .del
         clra
         addd #5             ; link, number, text, zero
-        subd u3
+        subd zp_u3
         bcs .del            ; no longer than the old one
         addd vartab
         bcs .om
         subd memsiz
         bcc .om
-.del    ldd u3              ; take the old line out: what follows moves down
+.del    ldd zp_u3           ; take the old line out: what follows moves down
         beq .ins
-        ldx u2
+        ldx zp_u2
         stx mvdst
-        ldd u2
-        addd u3
+        ldd zp_u2
+        addd zp_u3
         std mvsrc
         ldd vartab
         subd mvsrc
         std mvcnt
-        bsr movedn
+        bsr pg_movedn
         ldd vartab
-        subd u3
+        subd zp_u3
         std vartab
-.ins    ldab u1
+.ins    ldab zp_u1
         beq .done
         clra
         addd #5
-        std u3              ; now the new line's size
-        ldx u2
+        std zp_u3           ; now the new line's size
+        ldx zp_u2
         stx mvsrc
-        ldd u2
-        addd u3
+        ldd zp_u2
+        addd zp_u3
         std mvdst
         ldd vartab
-        subd u2
+        subd zp_u2
         std mvcnt
-        jsr moveup
+        jsr pg_moveup
         ldd vartab
-        addd u3
+        addd zp_u3
         std vartab
-        ldx u2
-        ldd #$FFFF          ; any nonzero link until relink
+        ldx zp_u2
+        ldd #$FFFF          ; any nonzero link until pg_relink
         std 0,x
         ldd lineno
         std 2,x
@@ -481,20 +481,20 @@ insline stx u0              ; text
         inx
         inx
         stx mvdst
-        ldx u0
+        ldx zp_u0
         stx mvsrc
-        ldab u1
+        ldab zp_u1
         incb
         clra
         std mvcnt
-        jsr movedn
-.done   ldx u2              ; the lines before keep their links
-        jsr relink
-        jmp clearv
-.om     jmp omerr
+        jsr pg_movedn
+.done   ldx zp_u2           ; the lines before keep their links
+        jsr pg_relink
+        jmp st_clearv
+.om     jmp st_omerr
 
-; newprg: forget the program and the variables. Clobbers A, B, X.
-newprg  ldx #progbase
+; pg_newprg: forget the program and the variables. Clobbers A, B, X.
+pg_newprg ldx #progbase
         stx txttab
         clr 0,x
         clr 1,x
@@ -502,7 +502,7 @@ newprg  ldx #progbase
         inx
         inx
         stx vartab
-        jmp clearv
+        jmp st_clearv
 
 ; --- LIST ------------------------------------------------------------------------------------
 ; LIST [n][-[m]]: list the lines from n to m. Esc stops it.
@@ -511,25 +511,25 @@ st_list ldx #0
         stx listlo
         dex
         stx listhi
-        jsr chrgot
+        jsr ev_chrgot
         bcc .nolo
-        jsr linget
+        jsr pg_linget
         std listlo
         std listhi
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #'-'
         bne .go
         ldx #$FFFF
         stx listhi
 .nolo   cmpa #'-'
         bne .go
-        jsr chrget
+        jsr ev_chrget
         bcc .go
-        jsr linget
+        jsr pg_linget
         std listhi
-.go     jsr chrgot          ; nothing may follow the range
+.go     jsr ev_chrgot       ; nothing may follow the range
         beq .list
-        jmp synerr
+        jmp st_synerr
 .list   ldx txttab
 .line   ldd 0,x
         beq .end
@@ -539,73 +539,73 @@ st_list ldx #0
         ldd listhi
         subd 2,x
         bcs .end
-        stx u0
-        jsr escchk
+        stx zp_u0
+        jsr kb_escchk
         tsta
         bne .brk
         ldd 2,x
-        jsr outnum
-        jsr outspc
-        ldx u0
+        jsr co_outnum
+        jsr co_outspc
+        ldx zp_u0
         inx
         inx
         inx
         inx
-        bsr listtxt
-        jsr crlf
-        ldx u0
+        bsr pg_listtxt
+        jsr co_crlf
+        ldx zp_u0
 .nxt    ldx 0,x
         bra .line
 .end    rts
-.brk    jmp break_list
+.brk    jmp st_break_list
 
-; listtxt: print the tokenized text at X up to its zero, keywords spelled out.
-; Clobbers A, B, X, u1.
+; pg_listtxt: print the tokenized text at X up to its zero, keywords spelled out.
+; Clobbers A, B, X, zp_u1.
         code
-listtxt clr u1              ; bit 0 in quotes, bit 1 after REM, bit 2 in DATA
+pg_listtxt clr zp_u1        ; the tokenizer's state bits: in_quote, in_rem, in_data
 .l      ldaa 0,x
         beq .r
         inx
-        ldab u1
+        ldab zp_u1
         bne .raw
         cmpa #'"'
         bne .nq
-        inc u1
+        inc zp_u1           ; 0 to in_quote
         bra .out
 .nq     tsta
         bpl .out
         cmpa #tok_last
         bhi .out
-        ldab #2
+        ldab #in_rem
         cmpa #tok_rem
         beq .mode
-        ldab #4
+        ldab #in_data
         cmpa #tok_data
         bne .kw
-.mode   stab u1
+.mode   stab zp_u1
 .kw     pshx
-        bsr putkw
+        bsr pg_putkw
         pulx
         bra .l
-.raw    bitb #2             ; REM: the rest of the line as it is
+.raw    bitb #in_rem        ; REM: the rest of the line as it is
         bne .out
         cmpa #'"'
         bne .col
-        eorb #1             ; a quote opens or closes a string
-        stab u1
+        eorb #in_quote      ; a quote opens or closes a string
+        stab zp_u1
         bra .out
 .col    cmpa #':'           ; a colon outside quotes ends DATA
         bne .out
-        cmpb #4
+        cmpb #in_data
         bne .out
-        clr u1
-.out    jsr outch
+        clr zp_u1
+.out    jsr co_outch
         bra .l
 .r      rts
 
-; putkw: print the keyword of token A. Clobbers A, B, X.
+; pg_putkw: print the keyword of token A. Clobbers A, B, X.
         code
-putkw   anda #$7F
+pg_putkw anda #$7F
         if BASIC8
         tab
         ldx #kw80           ; pass over the keywords before it
@@ -628,7 +628,7 @@ putkw   anda #$7F
         inx
         tab
         anda #$7F
-        jsr outch
+        jsr co_outch
         tstb
         bpl .p
         rts

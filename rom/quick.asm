@@ -5,11 +5,11 @@
 qk_w    = $50           ; fpi_w, the floating-point package's work bytes, named again here so
                         ; that they are reached by direct addressing (see basic14.asm)
 
-; numlit: the number at txtptr (term's case). Whole numbers below 64000, the most frequent
+; qk_numlit: the number at txtptr (ev_term's case). Whole numbers below 64000, the most frequent
 ; constants, are read here without the general parsing (and made exact at once); the others,
 ; with a point, an exponent or digits after a space, go to fp_from_string.
         code
-numlit  ldx txtptr
+qk_numlit ldx txtptr
         ldab 1,x            ; a lone digit, the most frequent of all: from a table
         cmpb #'.'
         beq .gen
@@ -31,66 +31,66 @@ numlit  ldx txtptr
         asla
         aba                 ; x 5
         tab
-        ldx #digtab
+        ldx #qk_digtab
         abx
         jmp fp_load_fac
 .gen    ldd #0
-.dg     std t0
+.dg     std zp_t0
         ldab 0,x
         subb #'0'
         cmpb #10
         bcc .de
         inx
-        ldaa t0
+        ldaa zp_t0
         cmpa #25            ; 6400 * 10 would pass 16 bits
-        bcc numsl
+        bcc qk_numsl
         pshb
-        ldd t0
+        ldd zp_t0
         asld
-        std t0
+        std zp_t0
         asld
         asld
-        addd t0
-        std t0
+        addd zp_t0
+        std zp_t0
         pulb
         clra
-        addd t0
+        addd zp_t0
         bra .dg
 .de     cpx txtptr          ; no digit (a point first)
-        beq numsl
-        stx t1
+        beq qk_numsl
+        stx zp_t1
 .sp     ldaa 0,x            ; a fraction, an exponent or more digits, spaces between:
         inx                 ; parse it all
         cmpa #' '
         beq .sp
         cmpa #'.'
-        beq numsl
+        beq qk_numsl
         cmpa #'E'
-        beq numsl
+        beq qk_numsl
         suba #'0'
         cmpa #10
-        bcs numsl
-        ldx t1
+        bcs qk_numsl
+        ldx zp_t1
         stx txtptr
-        ldd t0
+        ldd zp_t0
         jmp fp_from_uint16
-numsl   ldx txtptr
+qk_numsl ldx txtptr
         jsr fp_from_string
         bcc .got
-        jsr skipdot         ; no digit: a lone point is 0 too
+        jsr ev_skipdot      ; no digit: a lone point is 0 too
 .got    stx txtptr
         rts
-digtab  db $00,0,0,0,0, $81,0,0,0,0, $82,0,0,0,0, $82,$40,0,0,0, $83,0,0,0,0
+qk_digtab db $00,0,0,0,0, $81,0,0,0,0, $82,0,0,0,0, $82,$40,0,0,0, $83,0,0,0,0
         db $83,$20,0,0,0, $83,$40,0,0,0, $83,$60,0,0,0, $84,0,0,0,0, $84,$10,0,0,0
 
-; nextq: NEXT's quick way for a step of exactly 1 and a variable from 1 to below 2^32 (X = the
+; qk_nextq: NEXT's quick way for a step of exactly 1 and a variable from 1 to below 2^32 (X = the
 ; loop's frame): 1 is added straight into the variable's packed mantissa, exact since the unit's
 ; bit lies inside it, and the new value is compared with a limit kept packed. A = 1 to go on
 ; looping, $FF when the loop is done, 0 when the quick way does not apply (a step other than 1,
 ; a variable below 1 or negative, or one reaching a power of two: a carry out of the mantissa),
-; the variable then unchanged. Clobbers A, B, X, t0-t2, qk_w.
+; the variable then unchanged. Clobbers A, B, X, zp_t0-zp_t2, qk_w.
         code
-nextq   ldaa 3,x            ; a step of 1: $81 00 00 00 00
+qk_nextq ldaa 3,x           ; a step of 1: $81 00 00 00 00
         cmpa #$81
         bne .no
         ldd 4,x
@@ -147,11 +147,11 @@ nextq   ldaa 3,x            ; a step of 1: $81 00 00 00 00
         andb #$7F
         stab 1,x
         ldd 0,x             ; the variable, for the comparison
-        std t0
+        std zp_t0
         ldd 2,x
-        std t1
+        std zp_t1
         ldaa 4,x
-        staa t2
+        staa zp_t2
         ldx forptr
         ldaa #$FF
         tst 8,x             ; a limit of 0, or negative: done (the variable is 1 or more)
@@ -159,13 +159,13 @@ nextq   ldaa 3,x            ; a step of 1: $81 00 00 00 00
         tst 9,x
         bmi .r
         ldd 8,x             ; both positive: packed, they compare as unsigned bytes
-        subd t0
+        subd zp_t0
         bne .c
         ldd 10,x
-        subd t1
+        subd zp_t1
         bne .c
         ldab 12,x
-        cmpb t2
+        cmpb zp_t2
 .c      ldaa #$FF           ; done when the limit is below the variable (ldaa keeps C)
         bcs .r
         ldaa #1

@@ -1,23 +1,23 @@
 ; Start-up, the command loop, the run loop, errors and the statements. The statement handlers
-; (st_*) are entered from dostmt with chrget done past their keyword (A = the next character,
+; (st_*) are entered from st_dostmt with ev_chrget done past their keyword (A = the next character,
 ; its flags); they leave txtptr at the end of their statement and clobber A, B, X and the
 ; scratch words.
 
-; start: the reset handler's work. A cold start (RAM not yet marked by `warm`) finds the top of
+; st_start: the reset handler's work. A cold start (RAM not yet marked by `warm`) finds the top of
 ; RAM, clears the screen and shows the banner and the free memory; a warm start (the reset
 ; button) keeps the program and variables and returns to the prompt.
         code
         if BASIC8 == 0          ; the 8 KB BASIC's cold and warm starts are its entry points
-start   lds #stktop
+st_start lds #stktop
         clr io_kstat
         clr io_key
         clr keyflg
         ldx warm
         cpx #$A55A
-        beq warmst
+        beq st_warmst
         endc
         if BASIC8               ; 16 KB or 32 KB: unmapped reads give 0
-cold    ldx #$4000
+st_cold ldx #$4000
         ldaa #$55
         staa 0,x
         cmpa 0,x
@@ -25,7 +25,7 @@ cold    ldx #$4000
         clr 0,x
         ldx #$8000
         else
-cold    ldx #ctlbase        ; probe RAM a page at a time
+st_cold ldx #ctlbase        ; probe RAM a page at a time
 .pr     ldaa #$55
         staa 0,x
         cmpa 0,x
@@ -35,34 +35,34 @@ cold    ldx #ctlbase        ; probe RAM a page at a time
         cmpa 0,x
         bne .top
         clr 0,x
-        stx t0
-        inc t0              ; next page
-        ldx t0
+        stx zp_t0
+        inc zp_t0           ; next page
+        ldx zp_t0
         cpx #$8000
         bne .pr
         endc
 .top    stx memsiz          ; the first page that does not answer
         if BASIC8 == 0          ; (no USR in the 8 KB BASIC)
-        ldx #intro
+        ldx #st_intro
         stx usrvec
         endc
-        jsr newprg
+        jsr pg_newprg
         ldx #$A55A
         stx warm
-        jsr clrscr
-        ldx #banner
-        jsr outstr
+        jsr co_clrscr
+        ldx #st_banner
+        jsr co_outstr
         ldd memsiz
         subd vartab
-        jsr outnum
-        jsr outinl
+        jsr co_outnum
+        jsr co_outinl
         asc " BYTES FREE"
         db 13
         db 0
-        bra ready
+        bra st_ready
 
-; warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
-warmst  lds #stktop
+; st_warmst: back to the prompt keeping the program: Esc in the editor, NMI, the reset button.
+st_warmst lds #stktop
         if BASIC8 == 0          ; the monitor looks after the keyboard
         clr io_kstat
         clr io_key
@@ -70,75 +70,75 @@ warmst  lds #stktop
         endc
         clr tpdir
         if BASIC8 == 0          ; the 8 KB BASIC comes back from the monitor: what it showed
-        jsr clrscr              ; stays on the screen
+        jsr co_clrscr           ; stays on the screen
         endc
-        bra ready
+        bra st_ready
 
         if BASIC8
-banner  asc "KELVANE 8K BASIC 1.0"
+st_banner asc "KELVANE 8K BASIC 1.0"
         else
-banner  asc "MARBECK III  KELVANE BASIC 1.0"
+st_banner asc "MARBECK III  KELVANE BASIC 1.0"
         endc
         db 13
         db 0
 
         if BASIC8 == 0
-; intro: what USR calls until a program sets its address at $00FA.
-intro   jmp fcerr
+; st_intro: what USR calls until a program sets its address at $00FA.
+st_intro jmp st_fcerr
         endc
 
-; ready: print READY and read lines from the keyboard: a numbered line goes into the program,
+; st_ready: print READY and read lines from the keyboard: a numbered line goes into the program,
 ; any other is run at once.
         code
-ready   lds #stktop
-        bsr resetrun
-        jsr freshl
-        jsr outinl
+st_ready lds #stktop
+        bsr st_resetrun
+        jsr co_freshl
+        jsr co_outinl
         asc "READY"
         db 13
         db 0
-main    lds #stktop
+st_main lds #stktop
         cli
-        jsr getline
-        bcs ready           ; Esc: back to the prompt
+        jsr kb_getline
+        bcs st_ready        ; Esc: back to the prompt
         ldd tick            ; the typing's timing stirs the random numbers
         jsr fp_rnd_seed_from_d
-        jsr crunch
+        jsr pg_crunch
         ldx #buf-1
         stx txtptr
-        jsr chrget
+        jsr ev_chrget
         bcs .num
         tsta
-        beq main
-        bra direct
-.num    jsr linget
+        beq st_main
+        bra st_direct
+.num    jsr pg_linget
         ldx txtptr          ; the text after the number, spaces skipped
 .sp     ldaa 0,x
         cmpa #' '
         bne .ins
         inx
         bra .sp
-.ins    jsr insline
-        if BASIC8 == 0          ; (clearv has done it)
+.ins    jsr pg_insline
+        if BASIC8 == 0          ; (st_clearv has done it)
         ldx #0
         stx oldtxt
         endc
-        bra main
-direct  ldx #$FFFF
+        bra st_main
+st_direct ldx #$FFFF
         stx curlin
         ldx #buf-1
         stx txtptr
         if BASIC8 == 0          ; (only a break in INPUT goes back to it)
         stx stmptr
         endc
-        jsr chrget
+        jsr ev_chrget
         beq .e              ; an empty statement: the run loop passes over it
-        jsr dostmt
-.e      bra newstt
+        jsr st_dostmt
+.e      bra st_newstt
 
-; resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
+; st_resetrun: empty the temporaries, back to direct mode. The control stack stays: CONT goes on
 ; inside the loops and subroutines a break left. Clobbers X.
-resetrun ldx #tempst
+st_resetrun ldx #tempst
         stx tmpidx
         ldx #$FFFF
         stx curlin
@@ -146,8 +146,8 @@ resetrun ldx #tempst
         clr dimflg
         rts
 
-; clearv: forget all variables and strings, RESTORE; CONT is no longer possible. Clobbers X.
-clearv  ldx #0
+; st_clearv: forget all variables and strings, RESTORE; CONT is no longer possible. Clobbers X.
+st_clearv ldx #0
         stx oldtxt
         if BASIC8 == 0
         stx jkey            ; the program may have changed: its lines with it
@@ -164,7 +164,7 @@ clearv  ldx #0
         stx ctlsp
         ldx #tempst
         stx tmpidx
-        if BASIC8 == 0          ; the variables are gone: so is what ptrget remembers of them
+        if BASIC8 == 0          ; the variables are gone: so is what ev_ptrget remembers of them
         ldx #0
         stx varcl
         stx varcl+2
@@ -174,13 +174,13 @@ clearv  ldx #0
         rts
 
 ; --- The run loop -----------------------------------------------------------------------------
-; newstt: run statements from txtptr (on the ':' or the zero ending the last one) until the
+; st_newstt: run statements from txtptr (on the ':' or the zero ending the last one) until the
 ; end of the direct line or of the program. Esc breaks.
         code
         if BASIC8
-newstt  bra .key            ; the monitor's key check is quick enough
+st_newstt bra .key          ; the monitor's key check is quick enough
         else
-newstt  ldaa io_key          ; a key not yet taken (see strobe)
+st_newstt ldaa io_key        ; a key not yet taken (see strobe)
         bne .key
         ldaa keyflg         ; (loads: quicker than tst here)
         bmi .key
@@ -189,31 +189,31 @@ newstt  ldaa io_key          ; a key not yet taken (see strobe)
         stx tmpidx
         ldx txtptr
         ldaa 0,x
-        beq eol
+        beq st_eol
         cmpa #':'
         beq .stmt
         cmpa #tok_else
         beq .else
-        jmp synerr
+        jmp st_synerr
 .stmt   = *
         if BASIC8 == 0          ; (only a break in INPUT goes back to it)
         stx stmptr
         endc
-        jsr chrget
-        beq newstt
-        bsr dostmt
-        bra newstt
-.else   jsr skipln
-        bra newstt
-.key    jsr escchk
+        jsr ev_chrget
+        beq st_newstt
+        bsr st_dostmt
+        bra st_newstt
+.else   jsr st_skipln
+        bra st_newstt
+.key    jsr kb_escchk
         tsta
         beq .go
-        jmp break
-; eol: at the zero ending a line: on to the next program line.
-eol     cpx #progbase-1
+        jmp st_break
+; st_eol: at the zero ending a line: on to the next program line.
+st_eol  cpx #progbase-1
         bcs .dir            ; the direct line is done
         ldd 1,x
-        beq endprg
+        beq st_endprg
         ldd 3,x
         std curlin
         ldab #4
@@ -222,17 +222,17 @@ eol     cpx #progbase-1
         if BASIC8 == 0          ; (only a break in INPUT goes back to it)
         stx stmptr
         endc
-        jsr chrget
-        beq newstt
-        bsr dostmt
-        bra newstt
-.dir    jmp ready
-endprg  jsr savecont
-        jmp ready
+        jsr ev_chrget
+        beq st_newstt
+        bsr st_dostmt
+        bra st_newstt
+.dir    jmp st_ready
+st_endprg jsr st_savecont
+        jmp st_ready
 
-; dostmt: run one statement. Takes A = its first character (chrget flags).
+; st_dostmt: run one statement. Takes A = its first character (ev_chrget flags).
         code
-dostmt  tsta
+st_dostmt tsta
         bpl .let
         if BASIC8
         cmpa #tok_mon
@@ -246,30 +246,30 @@ dostmt  tsta
         suba #$80
         asla
         tab
-        ldx #stmtab
+        ldx #st_table
         abx
         ldx 0,x
 .go     pshx
-        jmp chrget          ; the statement starts after its keyword
-.let    jsr isalpha
+        jmp ev_chrget       ; the statement starts after its keyword
+.let    jsr ev_isalpha
         bcs .sn
         jmp st_let
-.sn     bra synerr
+.sn     bra st_synerr
 
-stmtab  dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
+st_table dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
         dw st_goto, st_run, st_if, st_restore, st_gosub, st_return, st_rem, st_stop
         if BASIC8
-        dw st_on, naerr, st_poke, st_print, st_cont, st_list, st_clear, st_new
+        dw st_on, st_naerr, st_poke, st_print, st_cont, st_list, st_clear, st_new
         else
         dw st_on, st_def, st_poke, st_print, st_cont, st_list, st_clear, st_new
         endc
         dw st_cls, st_csave, st_cload, st_else
 
-; skipln: move txtptr to the zero ending the line (REM, ELSE, IF that fails). Keeps B.
+; st_skipln: move txtptr to the zero ending the line (REM, ELSE, IF that fails). Keeps B.
         code
 st_rem = *
 st_else = *
-skipln  ldx txtptr
+st_skipln ldx txtptr
 .l      tst 0,x
         beq .r
         inx
@@ -277,10 +277,10 @@ skipln  ldx txtptr
 .r      stx txtptr
         rts
 
-; skipst: move txtptr to the end of the statement (':' or zero outside quotes). Keeps B.
+; st_skipst: move txtptr to the end of the statement (':' or zero outside quotes). Keeps B.
         code
 st_data = *
-skipst  ldx txtptr
+st_skipst ldx txtptr
 .l      ldaa 0,x
         beq .r
         cmpa #':'
@@ -300,47 +300,47 @@ skipst  ldx txtptr
 ; --- Errors and breaks ------------------------------------------------------------------------
 ; (each $8C, the opcode of cpx immediate, passes over the next entry's ldab)
 fp_err_ov = *
-ovferr  ldab #err_ov
+st_ovferr ldab #err_ov
         db $8C
 fp_err_div0 = *
-dzerr   ldab #err_dz
+st_dzerr ldab #err_dz
         db $8C
 fp_err_fc = *
-fcerr   ldab #err_fc
+st_fcerr ldab #err_fc
         db $8C
-synerr  ldab #err_sn
+st_synerr ldab #err_sn
         db $8C
-tmerr   ldab #err_tm
+st_tmerr ldab #err_tm
         db $8C
-omerr   ldab #err_om
+st_omerr ldab #err_om
         db $8C
-iderr   ldab #err_id
+st_iderr ldab #err_id
         db $8C
         if BASIC8
-naerr   ldab #err_na
+st_naerr ldab #err_na
         db $8C
         endc
-ulerr   ldab #err_ul
+st_ulerr ldab #err_ul
 
-; error: report error B ("?TEXT" and " IN line" when a program runs) and return to the
+; st_error: report error B ("?TEXT" and " IN line" when a program runs) and return to the
 ; prompt. The program and the variables stay as they are; CONT is no longer possible.
         code
-error   lds #stktop
+st_error lds #stktop
         ldx #0
         stx oldtxt
         ldx #ctlbase
         stx ctlsp
-        jsr freshl
+        jsr co_freshl
         ldaa #'?'
-        jsr outch
-        ldx #errtab
+        jsr co_outch
+        ldx #st_errtab
         if BASIC8               ; a two-letter code, then ERROR
         aslb
         abx
         ldaa 0,x
-        jsr outch
+        jsr co_outch
         ldaa 1,x
-        jsr outch
+        jsr co_outch
         else
         tstb
         beq .p
@@ -350,35 +350,35 @@ error   lds #stktop
         bne .s
         decb
         bne .s
-.p      jsr outstr
+.p      jsr co_outstr
         endc
-        jsr outinl          ; every message ends the same way: ?NAME ERROR (IN n)
+        jsr co_outinl       ; every message ends the same way: ?NAME ERROR (IN n)
         asc " ERROR"
         db 0
-        bsr inline
-        jsr crlf
-        jmp ready
+        bsr st_inline
+        jsr co_crlf
+        jmp st_ready
 
-; inline: print " IN n" when a program line runs. Clobbers A, B, X, t0, t1.
+; st_inline: print " IN n" when a program line runs. Clobbers A, B, X, zp_t0, zp_t1.
         code
-inline  ldd curlin
+st_inline ldd curlin
         cmpa #$FF
         bne .p
         cmpb #$FF
         beq .r
-.p      jsr outinl
+.p      jsr co_outinl
         asc " IN "
         db 0
         ldd curlin
-        jmp outnum
+        jmp co_outnum
 .r      rts
 
         if BASIC8
-errtab  asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTENL"
+st_errtab asc "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFTCTENL"
         asc "NA"                    ; not in the 8 KB BASIC
         asc "NTTP"
         else
-errtab  asc "NEXT WITHOUT FOR"
+st_errtab asc "NEXT WITHOUT FOR"
         db 0
         asc "SYNTAX"
         db 0
@@ -427,9 +427,9 @@ errtab  asc "NEXT WITHOUT FOR"
         db 0
         endc
 
-; savecont: remember where the program stopped, for CONT (only when a program line runs).
+; st_savecont: remember where the program stopped, for CONT (only when a program line runs).
         code
-savecont = *
+st_savecont = *
         if BASIC8 == 0
         clr contmd
         endc
@@ -442,27 +442,27 @@ savecont = *
         stx oldlin
         rts
 
-; break: Esc while running, STOP: "BREAK IN n" and back to the prompt; CONT goes on.
-break   bsr savecont
-break_list = *
-        jsr freshl
-        jsr outinl
+; st_break: Esc while running, STOP: "BREAK IN n" and back to the prompt; CONT goes on.
+st_break bsr st_savecont
+st_break_list = *
+        jsr co_freshl
+        jsr co_outinl
         asc "BREAK"
         db 0
-        jsr inline
-        jsr crlf
-        jmp ready
+        jsr st_inline
+        jsr co_crlf
+        jmp st_ready
         if BASIC8
-; breakin: Esc while INPUT waits: a break that CONT cannot go on from.
-breakin ldx #0
+; st_breakin: Esc while INPUT waits: a break that CONT cannot go on from.
+st_breakin ldx #0
         stx oldtxt
-        bra break_list
+        bra st_break_list
         else
-; breakin: Esc while INPUT waits: CONT asks again.
-breakin bsr inpcont
-        bra break_list
-; inpcont: CONT is to start the statement (an INPUT) over.
-inpcont bsr savecont
+; st_breakin: Esc while INPUT waits: CONT asks again.
+st_breakin bsr st_inpcont
+        bra st_break_list
+; st_inpcont: CONT is to start the statement (an INPUT) over.
+st_inpcont bsr st_savecont
         ldx stmptr
         stx oldtxt
         ldaa #1
@@ -470,19 +470,19 @@ inpcont bsr savecont
         rts
         endc
         if BASIC8 == 0          ; the monitor owns SWI in the 8 KB configuration
-swi_break = *
+st_swi_break = *
         lds #stktop
         ldx #0
         stx oldtxt
-        bra break_list
+        bra st_break_list
         endc
 
 ; --- Statements -------------------------------------------------------------------------------
 
 ; END: stop; CONT goes on after it. STOP: the same with BREAK IN n.
-st_end     bsr savecont
-        jmp ready
-st_stop    bra break
+st_end     bsr st_savecont
+        jmp st_ready
+st_stop    bra st_break
 
 ; CONT: go on where the program stopped.
         code
@@ -513,78 +513,78 @@ st_cont    ldx oldtxt
         tst contmd
         bne .again
         endc
-        jmp newstt
+        jmp st_newstt
         if BASIC8 == 0
 .again  clr contmd
-        jsr chrget
-        jsr dostmt
-        jmp newstt
+        jsr ev_chrget
+        jsr st_dostmt
+        jmp st_newstt
         endc
 .cn     ldab #err_cn
-        jmp error
+        jmp st_error
 
 ; NEW: forget the program.
 st_new     lds #stktop
-        jsr newprg
-        if BASIC8 == 0          ; (clearv has done it)
+        jsr pg_newprg
+        if BASIC8 == 0          ; (st_clearv has done it)
         ldx #0
         stx oldtxt
         endc
-        jmp ready
+        jmp st_ready
 
 ; CLEAR [n]: forget the variables (n, the old string space size, is accepted and ignored:
 ; strings use all free memory).
         code
 st_clear   beq .c
-        jsr frmnum
+        jsr ev_frmnum
 .c      = *
-        if BASIC8 == 0          ; (clearv has done it)
+        if BASIC8 == 0          ; (st_clearv has done it)
         ldx #0
         stx oldtxt
         endc
-        jmp clearv
+        jmp st_clearv
 
 ; RUN [n]: clear the variables and run from the first line or from line n.
         code
-st_run     jsr clearv
-        if BASIC8 == 0          ; (clearv has done it)
+st_run     jsr st_clearv
+        if BASIC8 == 0          ; (st_clearv has done it)
         ldx #0
         stx oldtxt
         endc
-        jsr chrgot
+        jsr ev_chrgot
         beq .first
-        jsr linget
-        bsr golin
+        jsr pg_linget
+        bsr st_golin
         bra .go
 .first  ldx txttab
         dex
         stx txtptr
 .go     lds #stktop
-        jmp newstt
+        jmp st_newstt
 
 ; CLS: clear the screen.
-st_cls     jmp clrscr
+st_cls     jmp co_clrscr
 
 ; GOTO n.
         if BASIC8
-st_goto    jsr linget
+st_goto    jsr pg_linget
         else
-st_goto    ldx txtptr       ; (on the digits: dostmt has passed the spaces)
-        jsr linrx
+st_goto    ldx txtptr       ; (on the digits: st_dostmt has passed the spaces)
+        jsr st_linrx
         dex
         stx txtptr
         rts
         endc
-; golin: txtptr to just before line lineno (so the run loop enters it). UNDEFINED LINE else.
-; lnfind (14 KB BASIC): X = line lineno itself, txtptr unchanged.
+; st_golin: txtptr to just before line lineno (so the run loop enters it). UNDEFINED LINE else.
+; st_lnfind (14 KB BASIC): X = line lineno itself, txtptr unchanged.
         code
-golin   = *
+st_golin = *
         if BASIC8 == 0
-        bsr lnfind
+        bsr st_lnfind
         dex
         stx txtptr
         rts
-lnfind  = *
+st_lnfind = *
         endc
         ldd lineno
         if BASIC8 == 0
@@ -596,33 +596,33 @@ lnfind  = *
         tsta
         bne .z
         ldd lineno
-        jsr findfrom
+        jsr pg_findfrom
         bra .chk
 .all    ldd lineno
         endc
-        jsr findline
+        jsr pg_findline
 .chk    bne .ul
         if BASIC8
         dex
         stx txtptr
         endc
         rts
-.ul     jmp ulerr
+.ul     jmp st_ulerr
 
         if BASIC8 == 0
-; linref: the line number at txtptr (as linget; linrx: with X = txtptr on its digits) and X = the line it names (as lnfind), txtptr
+; st_linref: the line number at txtptr (as pg_linget; st_linrx: with X = txtptr on its digits) and X = the line it names (as st_lnfind), txtptr
 ; past the number. The last one read from the program is remembered where it stands: a GOTO
-; or THEN n in a loop reads its number and searches the line once (clearv forgets it).
-linref  jsr chrgot          ; X = where the digits stand
-linrx   cpx jkey            ; (the same with X = txtptr, on the digits)
+; or THEN n in a loop reads its number and searches the line once (st_clearv forgets it).
+st_linref jsr ev_chrgot     ; X = where the digits stand
+st_linrx cpx jkey           ; (the same with X = txtptr, on the digits)
         bne .miss
         ldx jend
         stx txtptr
         ldx jdst
         rts
 .miss   pshx
-        jsr linget
-        bsr lnfind
+        jsr pg_linget
+        bsr st_lnfind
         pula
         pulb
         cmpa #progbase>>8   ; a typed line is not remembered (the line buffer is reused)
@@ -636,8 +636,8 @@ linrx   cpx jkey            ; (the same with X = txtptr, on the digits)
 
 ; GOSUB n: push the return point, then as GOTO.
         code
-st_gosub   jsr linget
-gosub2  ldd ctlsp
+st_gosub   jsr pg_linget
+st_gosub2 ldd ctlsp
         subd #gosubsize
         cmpa #ctllim>>8
         bcs .om
@@ -649,8 +649,8 @@ gosub2  ldd ctlsp
         std 1,x
         ldd txtptr
         std 3,x
-        bra golin
-.om     jmp omerr
+        bra st_golin
+.om     jmp st_omerr
 
 ; RETURN: back after the last GOSUB, dropping the loops opened since.
         code
@@ -672,64 +672,64 @@ st_return  ldx ctlsp
         stx ctlsp
         rts
 .rg     ldab #err_rg
-        jmp error
+        jmp st_error
 
 ; ON e GOTO/GOSUB n1, n2, ...: the e-th line; nothing when e is 0 or past the list.
         code
-st_on      jsr getbyte
-        stab u0
-        jsr chrgot
+st_on      jsr ev_getbyte
+        stab zp_u0
+        jsr ev_chrgot
         cmpa #tok_goto
         beq .ok
         cmpa #tok_gosub
         bne .sn
-.ok     staa u0+1
-.n      jsr chrget          ; a line number
+.ok     staa zp_u0+1
+.n      jsr ev_chrget       ; a line number
         bcc .sn
-        dec u0
+        dec zp_u0
         beq .this
-        jsr linget
-        jsr chrgot
+        jsr pg_linget
+        jsr ev_chrgot
         cmpa #','
         beq .n
         rts                 ; past the list: on to the next statement
-.this   jsr linget
-        jsr skipst          ; the return point is after the whole list
-        ldaa u0+1
+.this   jsr pg_linget
+        jsr st_skipst       ; the return point is after the whole list
+        ldaa zp_u0+1
         cmpa #tok_gosub
-        beq gosub2
-        jmp golin
-.sn     jmp synerr
+        beq st_gosub2
+        jmp st_golin
+.sn     jmp st_synerr
 
 ; IF e THEN n / statements [ELSE n / statements]; IF e GOTO n. IFs may nest on a line, each
 ; ELSE going with the nearest IF before it that has none yet.
         code
-st_if      jsr frmevl
+st_if      jsr ev_frmevl
         tst valtyp
         beq .num
         ldx strdsc          ; a string is true when not empty
-        jsr freetmp
+        jsr sr_freetmp
         ldab 0,x
         bra .tst
 .num    jsr fp_test
         tab
 .tst    pshb
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #tok_goto
         beq .ok
         ldaa #tok_then
-        jsr synchr
+        jsr ev_synchr
 .ok     pulb
         tstb
         beq .false
-.true   jsr chrgot
+.true   jsr ev_chrgot
         bcs .line
-        jmp dostmt
+        jmp st_dostmt
         if BASIC8
-.line   jsr linget
-        jmp golin
+.line   jsr pg_linget
+        jmp st_golin
         else
-.line   jsr linrx       ; (chrgot has just been done)
+.line   jsr st_linrx    ; (ev_chrgot has just been done)
         dex
         stx txtptr
         rts
@@ -755,7 +755,7 @@ st_if      jsr frmevl
         bra .f
 .mine   dex
         stx txtptr
-        jsr chrget
+        jsr ev_chrget
         bra .true
 .q      ldaa 0,x
         beq .none
@@ -764,40 +764,40 @@ st_if      jsr frmevl
         bne .q
         bra .f
 .none   stx txtptr
-        jmp skipln
+        jmp st_skipln
 
 ; LET v = e.
         code
 st_let     ldaa #1
         staa crflag
-        jsr ptrget
+        jsr ev_ptrget
         clr crflag
         pshx
         ldaa valtyp
         psha
         ldaa #'='
-        jsr synchr
-        jsr frmevl
+        jsr ev_synchr
+        jsr ev_frmevl
         pula
         pulx
         cmpa valtyp
         bne .tm
-; assign: store the value just computed into the variable at X (type already checked).
-assign  tst valtyp
+; st_assign: store the value just computed into the variable at X (type already checked).
+st_assign tst valtyp
         bne .s
         jmp fp_store_fac
-.s      jmp strasg
-.tm     jmp tmerr
+.s      jmp sr_strasg
+.tm     jmp st_tmerr
 
 ; FOR v = a TO b [STEP c].
         code
 st_for     ldaa #1
         staa crflag
-        jsr ptrname         ; a simple variable: an array element is refused
+        jsr ev_ptrname      ; a simple variable: an array element is refused
         cmpa #'('
         bne .simple
-        jmp synerr
-.simple jsr simvar
+        jmp st_synerr
+.simple jsr ev_simvar
         clr crflag
         tst valtyp
         beq *+5
@@ -805,14 +805,14 @@ st_for     ldaa #1
         stx forptr
         pshx
         ldaa #'='
-        jsr synchr
-        jsr frmnum
+        jsr ev_synchr
+        jsr ev_frmnum
         pulx
         pshx
         jsr fp_store_fac
         ldaa #tok_to
-        jsr synchr
-        jsr frmnum
+        jsr ev_synchr
+        jsr ev_frmnum
         des                 ; the limit
         des
         des
@@ -820,13 +820,13 @@ st_for     ldaa #1
         des
         tsx
         jsr fp_store_fac
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #tok_step
         bne .one
-        jsr chrget
-        jsr frmnum
+        jsr ev_chrget
+        jsr ev_frmnum
         bra .st
-.one    ldx #one5
+.one    ldx #st_one5
         jsr fp_load_fac
 .st     tsx                 ; drop a loop already running on this variable, and those inside
         ldd 5,x
@@ -868,16 +868,16 @@ st_for     ldaa #1
         ldx ctlsp           ; the limit, from the processor stack
         ldab #8
         abx
-        stx t0
+        stx zp_t0
         tsx
         ldab #5
 .cp     ldaa 0,x
         inx
         pshx
-        ldx t0
+        ldx zp_t0
         staa 0,x
         inx
-        stx t0
+        stx zp_t0
         pulx
         decb
         bne .cp
@@ -889,16 +889,16 @@ st_for     ldaa #1
         ins                 ; and the variable's address
         ins
         rts
-.tm     jmp tmerr
-.om     jmp omerr
+.tm     jmp st_tmerr
+.om     jmp st_omerr
         if BASIC8 == 0
-one5    db $81,0,0,0,0      ; 1 (the 8 KB BASIC takes fp_const_one, see basic8.asm)
+st_one5 db $81,0,0,0,0      ; 1 (the 8 KB BASIC takes fp_const_one, see basic8.asm)
         endc
 
 ; NEXT [v[, w...]].
         code
 st_next    beq .any
-.var    jsr ptrget
+.var    jsr ev_ptrget
         stx varptr
         bra .find
 .any    ldx #0
@@ -918,11 +918,11 @@ st_next    beq .any
         abx
         bra .l
 .nf     ldab #err_nf
-        jmp error
+        jmp st_error
 .got    stx ctlsp           ; loops inside it are dropped
         stx forptr
         if BASIC8 == 0
-        jsr nextq           ; the quick way, when it applies
+        jsr qk_nextq        ; the quick way, when it applies
         ldx forptr
         tsta
         beq .next0
@@ -967,10 +967,10 @@ st_next    beq .any
 .done   ldab #forsize
         abx
         stx ctlsp
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #','
         bne .r
-        jsr chrget
+        jsr ev_chrget
         jmp .var
 .r      rts
 
@@ -978,21 +978,21 @@ st_next    beq .any
         code
 st_dim     ldaa #1
         staa dimflg
-        jsr ptrget
+        jsr ev_ptrget
         clr dimflg
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #','
         bne .r
-        jsr chrget
+        jsr ev_chrget
         bra st_dim
 .r      rts
 
 ; POKE a, v.
-st_poke    jsr getint
+st_poke    jsr ev_getint
         pshb
         psha
-        jsr chkcomm
-        jsr getbyte
+        jsr ev_chkcomm
+        jsr ev_getbyte
         pulx
         stab 0,x
         rts
@@ -1010,39 +1010,39 @@ st_def     ldx curlin
         inx
         beq .id
         ldaa #tok_fn
-        jsr synchr
-        bsr fnname
+        jsr ev_synchr
+        bsr st_fnname
         ldaa #1
         staa crflag
-        jsr simvar
-        stx u0
-        jsr chkopen
-        jsr ptrget          ; the parameter (created now, so calls create nothing)
+        jsr ev_simvar
+        stx zp_u0
+        jsr ev_chkopen
+        jsr ev_ptrget       ; the parameter (created now, so calls create nothing)
         tst valtyp
         bne .tm
-        jsr chkclos
-        ldx u0
+        jsr ev_chkclos
+        ldx zp_u0
         ldd varnam
         std 2,x
         ldaa #'='
-        jsr synchr
+        jsr ev_synchr
         ldx txtptr          ; the expression starts at the current character
         dex
-        stx t0
-        ldx u0
-        ldd t0
+        stx zp_t0
+        ldx zp_u0
+        ldd zp_t0
         std 0,x
         clr crflag
-        jmp skipst
-.id     jmp iderr
-.tm     jmp tmerr
+        jmp st_skipst
+.id     jmp st_iderr
+.tm     jmp st_tmerr
 
-; fnname: read the name after FN into varnam, flagged as a function. Clobbers A, B, X.
+; st_fnname: read the name after FN into varnam, flagged as a function. Clobbers A, B, X.
         code
-fnname  clr crflag
-        jsr ptrname
+st_fnname clr crflag
+        jsr ev_ptrname
         ldaa varnam
-        oraa #$80
+        oraa #name_fn
         staa varnam
         rts
         endc
@@ -1068,7 +1068,7 @@ st_print   beq .nl
         cmpa #'@'
         if BASIC8
         bne *+5
-        jmp naerr           ; no cursor to place on a teletype
+        jmp st_naerr        ; no cursor to place on a teletype
         else
         beq .at
         endc
@@ -1081,41 +1081,41 @@ st_print   beq .nl
         bne *+5
         jmp .spc
         endc
-        jsr frmevl
+        jsr ev_frmevl
         tst valtyp
         bne .str
         jsr fp_to_string
-        jsr outstr
-        jsr outspc
+        jsr co_outstr
+        jsr co_outspc
         bra .next
 .str    ldx strdsc
-        jsr freetmp
-        jsr outdsc
-.next   jsr chrgot
+        jsr sr_freetmp
+        jsr st_outdsc
+.next   jsr ev_chrgot
         bne .item
-.nl     jmp crlf
-.semi   jsr chrget
+.nl     jmp co_crlf
+.semi   jsr ev_chrget
         bne .item
         rts
-.comma  jsr column
+.comma  jsr co_column
         cmpa #56
         bcs .zone
-        jsr crlf
+        jsr co_crlf
         bra .semi
-.zone   jsr outspc
-        jsr column
+.zone   jsr co_outspc
+        jsr co_column
 .z      suba #14
         beq .semi
         bcc .z
         bra .zone
         if BASIC8 == 0
-.at     jsr chrget
-        jsr getint
+.at     jsr ev_chrget
+        jsr ev_getint
         cmpa #4
         bcc .fc
         std cursor
         clr wrapped
-        jsr chrgot
+        jsr ev_chrgot
         beq .r0
         cmpa #','
         beq .semi
@@ -1123,53 +1123,53 @@ st_print   beq .nl
         beq .semi
         jmp .item
 .r0     rts
-.fc     jmp fcerr
+.fc     jmp st_fcerr
         endc
-.tab    jsr chrget
-        jsr getbyte
-        jsr chkclos
-        stab t0
-        jsr column
-        cmpa t0
+.tab    jsr ev_chrget
+        jsr ev_getbyte
+        jsr ev_chkclos
+        stab zp_t0
+        jsr co_column
+        cmpa zp_t0
         bcc .tsn
-        jsr outspc
-        jsr column
-.tl     cmpa t0
+        jsr co_outspc
+        jsr co_column
+.tl     cmpa zp_t0
         bcc .tsn
-        jsr outspc
+        jsr co_outspc
         inca
         bra .tl
-.spc    jsr chrget
-        jsr getbyte
-        jsr chkclos
+.spc    jsr ev_chrget
+        jsr ev_getbyte
+        jsr ev_chkclos
         tstb
         beq .tsn
-.sl     jsr outspc
+.sl     jsr co_outspc
         decb
         bne .sl
-.tsn    jsr chrgot          ; like ; and , a TAB( or SPC( at the end keeps the line going
+.tsn    jsr ev_chrgot       ; like ; and , a TAB( or SPC( at the end keeps the line going
         beq .r1
         jmp .item
 .r1     rts
 
         if BASIC8 == 0
 .key    psha
-        jsr escchk
+        jsr kb_escchk
         tsta
         beq .nokey
-        jmp breakin         ; CONT prints the statement again
+        jmp st_breakin      ; CONT prints the statement again
 .nokey  pula
         jmp .it
         endc
 
-; outdsc: print the string described at X. Clobbers A, B, X.
+; st_outdsc: print the string described at X. Clobbers A, B, X.
         code
-outdsc  ldab 0,x
+st_outdsc ldab 0,x
         beq .r
         ldx 1,x
 .l      ldaa 0,x
         inx
-        jsr outch
+        jsr co_outch
         decb
         bne .l
 .r      rts
@@ -1182,30 +1182,30 @@ outdsc  ldab 0,x
 st_input   ldx curlin
         inx
         bne .run
-        jmp iderr
+        jmp st_iderr
 .run    ldx txtptr
         stx inpst           ; REDO starts the statement over, prompt included
         tsx
         stx inpsp           ; with this stack
-inpagn  jsr chrgot
+st_inpagn jsr ev_chrgot
         cmpa #'"'
         bne .np
-        jsr strlit
+        jsr sr_strlit
         ldaa #';'           ; (a wrong separator stops before anything is shown)
-        jsr synchr
+        jsr ev_synchr
         ldx strdsc
-        jsr freetmp
-        bsr outdsc
-.np     jsr outinl
+        jsr sr_freetmp
+        bsr st_outdsc
+.np     jsr co_outinl
         asc "? "
         db 0
         clr rdflag
-        bsr inline2
-        bsr getvals
+        bsr st_inline2
+        bsr st_getvals
         ldx savtxt
         tst 0,x             ; what is left of the answer ("5,6" or "5:6" for one value)
         beq .r
-        jsr outinl
+        jsr co_outinl
         if BASIC8
         asc "?EXTRA"
         else
@@ -1214,11 +1214,11 @@ inpagn  jsr chrgot
         db 13
         db 0
 .r      rts
-; inline2: read an answer line; the answer is read from savtxt. Return alone stops the
+; st_inline2: read an answer line; the answer is read from savtxt. Return alone stops the
 ; program there, as END would (CONT asks again; the 8 KB BASIC cannot go on, as after a break).
-inline2 jsr getline
+st_inline2 jsr kb_getline
         bcc .ok
-        jmp breakin
+        jmp st_breakin
 .ok     ldx #buf
         stx savtxt
         tst 0,x
@@ -1228,13 +1228,13 @@ inline2 jsr getline
 .stop   ldx #0
         stx oldtxt
         else
-.stop   jsr inpcont
+.stop   jsr st_inpcont
         endc
-        jmp ready
-; redo: a bad number was typed.
-redo    ldx inpsp
+        jmp st_ready
+; st_redo: a bad number was typed.
+st_redo ldx inpsp
         txs
-        jsr outinl
+        jsr co_outinl
         if BASIC8
         asc "?REDO"
         else
@@ -1244,7 +1244,7 @@ redo    ldx inpsp
         db 0
         ldx inpst
         stx txtptr
-        bra inpagn
+        bra st_inpagn
 
 ; READ v[, v...]: the next values from the DATA statements.
         code
@@ -1252,18 +1252,18 @@ st_read    ldaa #1
         staa rdflag
         ldx datptr
         stx savtxt
-        bsr getvals
+        bsr st_getvals
         ldx savtxt
         stx datptr
         rts
 
-; getvals: for each variable of the list at txtptr, take the next item from savtxt (the answer
+; st_getvals: for each variable of the list at txtptr, take the next item from savtxt (the answer
 ; for INPUT, the DATA position for READ) and assign it. Returns savtxt after the last item.
         code
-getvals clr itemct          ; items taken
+st_getvals clr itemct       ; items taken
 .var    ldaa #1
         staa crflag
-        jsr ptrget
+        jsr ev_ptrget
         clr crflag
         pshx
         ldaa valtyp
@@ -1272,7 +1272,7 @@ getvals clr itemct          ; items taken
         stx pgmtxt
         ldx savtxt
         stx txtptr
-        jsr chrgot
+        jsr ev_chrgot
         tst rdflag
         bne .rd
         tst itemct
@@ -1282,19 +1282,19 @@ getvals clr itemct          ; items taken
         tsta
         beq *+5
         jmp .bad
-        jsr outinl          ; more values wanted
+        jsr co_outinl       ; more values wanted
         asc "?? "
         db 0
-        bsr inline2
+        bsr st_inline2
         ldx savtxt
         stx txtptr
-        jsr chrgot
+        jsr ev_chrgot
         bra .item
 .rd     cmpa #','
         beq .comma
-        jsr datfind
+        jsr st_datfind
         bra .item
-.comma  jsr chrget
+.comma  jsr ev_chrget
 .item   pula                ; the variable's type
         staa valtyp
         tsta
@@ -1303,20 +1303,20 @@ getvals clr itemct          ; items taken
         jsr fp_from_string
         bcs .none
         stx txtptr
-.end    jsr chrgot
+.end    jsr ev_chrgot
         beq .nok
         cmpa #','
         bne .bad
 .nok    clr valtyp
         bra .asg
-.str    jsr chrgot
+.str    jsr ev_chrgot
         cmpa #'"'
         bne .uq
-        jsr strlit
-        jsr chrgot
+        jsr sr_strlit
+        jsr ev_chrgot
         bra .asg
 .uq     ldx txtptr          ; up to a comma, a colon or the end
-        stx t1
+        stx zp_t1
         clrb
 .ul     ldaa 0,x
         beq .ue
@@ -1328,36 +1328,36 @@ getvals clr itemct          ; items taken
         incb
         bra .ul
 .ue     stx txtptr
-        ldx t1
-        jsr mktemp
+        ldx zp_t1
+        jsr sr_mktemp
 .asg    pulx
-        jsr assign
+        jsr st_assign
         inc itemct
         ldx txtptr          ; back to the program
         stx savtxt
         ldx pgmtxt
         stx txtptr
-        jsr chrgot
+        jsr ev_chrgot
         cmpa #','
         bne .r
-        jsr chrget
+        jsr ev_chrget
         jmp .var
 .r      rts
 .none   ldx txtptr          ; an empty item, or a lone point, reads as 0 (FAC is 0)
-        jsr skipdot
+        jsr ev_skipdot
         stx txtptr
         bra .end
 .bad    tst rdflag
         beq .redo
         ldx datlin
         stx curlin
-        jmp synerr
-.redo   jmp redo
+        jmp st_synerr
+.redo   jmp st_redo
 
-; datfind: move txtptr (in the program) to the first item of the next DATA statement.
+; st_datfind: move txtptr (in the program) to the first item of the next DATA statement.
 ; Errors: OUT OF DATA.
         code
-datfind ldx txtptr
+st_datfind ldx txtptr
         ldaa 0,x
         bne .st
         ldd 1,x
@@ -1367,15 +1367,15 @@ datfind ldx txtptr
         ldab #4
         abx
         stx txtptr
-.st     jsr chrget
+.st     jsr ev_chrget
         cmpa #tok_data
         beq .f
         cmpa #tok_rem
         beq .rem
-        jsr skipst
-        bra datfind
-.rem    jsr skipln
-        bra datfind
-.f      jmp chrget
+        jsr st_skipst
+        bra st_datfind
+.rem    jsr st_skipln
+        bra st_datfind
+.f      jmp ev_chrget
 .od     ldab #err_od
-        jmp error
+        jmp st_error

@@ -9,12 +9,12 @@
 ; Temporary descriptors (results of string expressions) live in tempst, a stack of 10 entries
 ; emptied at the start of every statement.
 
-; strlit: the string literal at txtptr (on its opening quote) becomes a temporary descriptor
+; sr_strlit: the string literal at txtptr (on its opening quote) becomes a temporary descriptor
 ; pointing into the text. Returns strdsc, valtyp $FF, txtptr after the closing quote.
         code
-strlit  ldx txtptr
+sr_strlit ldx txtptr
         inx
-        stx t0              ; first character
+        stx zp_t0           ; first character
         clrb
 .l      ldaa 0,x
         beq .end
@@ -25,17 +25,17 @@ strlit  ldx txtptr
         bra .l
 .q      inx
 .end    stx txtptr
-        ldx t0
-; mktemp: push a temporary descriptor of B characters at X. Returns strdsc = it, valtyp $FF.
+        ldx zp_t0
+; sr_mktemp: push a temporary descriptor of B characters at X. Returns strdsc = it, valtyp $FF.
 ; Errors: FORMULA TOO COMPLEX when all 10 are in use. Clobbers A, X.
-mktemp  stx t0
+sr_mktemp stx zp_t0
         ldx tmpidx
         cpx #tempend
         bcc .full
         stab 0,x
-        ldaa t0
+        ldaa zp_t0
         staa 1,x
-        ldaa t0+1
+        ldaa zp_t0+1
         staa 2,x
         stx strdsc
         inx
@@ -46,11 +46,11 @@ mktemp  stx t0
         staa valtyp
         rts
 .full   ldab #err_st
-        jmp error
+        jmp st_error
 
-; istemp: carry clear when X is a temporary descriptor. Keeps A, B, X.
+; sr_istemp: carry clear when X is a temporary descriptor. Keeps A, B, X.
         code
-istemp  cpx #tempst
+sr_istemp cpx #tempst
         bcs .no
         cpx #tempend
         bcc .no
@@ -59,19 +59,19 @@ istemp  cpx #tempst
 .no     sec
         rts
 
-; freetmp: the string described at X is no longer needed. When X is the newest temporary it is
+; sr_freetmp: the string described at X is no longer needed. When X is the newest temporary it is
 ; popped, and when its block is the newest one, the block is given back.
 ; Returns X unchanged. Keeps B. Clobbers A.
         code
-freetmp pshb
-        stx t4
-        bsr istemp
+sr_freetmp pshb
+        stx zp_t4
+        bsr sr_istemp
         bcs .r
         ldx tmpidx
         dex
         dex
         dex
-        cpx t4
+        cpx zp_t4
         bne .r2
         stx tmpidx
         ldab 0,x
@@ -84,15 +84,15 @@ freetmp pshb
         inx
         inx
         stx fretop
-.r2     ldx t4
+.r2     ldx zp_t4
 .r      pulb
         rts
 
-; stralloc: a new block of B characters (1-255) at the bottom of string space, collecting
+; sr_stralloc: a new block of B characters (1-255) at the bottom of string space, collecting
 ; garbage when space is short. Returns X = the characters. Errors: OUT OF STRING SPACE.
 ; Clobbers A, B, salen, sasz, sanew.
         code
-stralloc stab salen
+sr_stralloc stab salen
         clr gcdone
 .try    ldab salen
         clra
@@ -116,15 +116,15 @@ stralloc stab salen
 .full   tst gcdone
         bne .os
         inc gcdone
-        bsr gc
+        bsr sr_gc
         bra .try
 .os     ldab #err_os
-        jmp error
+        jmp st_error
 
-; gc: collect garbage strings (see above). Keeps t0-t4 and u0-u3. Clobbers A, B, X, gcscan,
+; sr_gc: collect garbage strings (see above). Keeps zp_t0-zp_t4 and zp_u0-zp_u3. Clobbers A, B, X, gcscan,
 ; gcdst, gcend.
         code
-gc      ldx memsiz          ; 1. clear every block's owner
+sr_gc   ldx memsiz          ; 1. clear every block's owner
 .c      cpx fretop
         beq .mark
         dex
@@ -148,7 +148,7 @@ gc      ldx memsiz          ; 1. clear every block's owner
         bpl .nv
         inx
         inx
-        jsr gcmark
+        jsr sr_gcmark
         dex
         dex
 .nv     ldab #7
@@ -168,7 +168,7 @@ gc      ldx memsiz          ; 1. clear every block's owner
         abx
 .me     cpx gcend
         beq .na
-        bsr gcmark
+        bsr sr_gcmark
         inx
         inx
         inx
@@ -178,7 +178,7 @@ gc      ldx memsiz          ; 1. clear every block's owner
 .mt     ldx #tempst         ; temporaries
 .mtl    cpx tmpidx
         bcc .move
-        bsr gcmark
+        bsr sr_gcmark
         inx
         inx
         inx
@@ -217,7 +217,7 @@ gc      ldx memsiz          ; 1. clear every block's owner
         ldd mvdst
         subd mvsrc
         beq .s              ; already in place
-        jsr moveup
+        jsr pg_moveup
         bra .s
 .dead   ldd mvsrc
         std gcscan
@@ -226,10 +226,10 @@ gc      ldx memsiz          ; 1. clear every block's owner
         stx fretop
         rts
 
-; gcmark: X = a descriptor; when it points into string space, mark its block's owner.
+; sr_gcmark: X = a descriptor; when it points into string space, mark its block's owner.
 ; Keeps X. Clobbers A, B.
         code
-gcmark  ldab 0,x
+sr_gcmark ldab 0,x
         beq .r
         stx gctmp
         pshx
@@ -244,123 +244,123 @@ gcmark  ldab 0,x
 .out    pulx
 .r      rts
 
-; applys: string operation opid between the left string (descriptor X) and the right one
+; sr_applys: string operation opid between the left string (descriptor X) and the right one
 ; (strdsc): + concatenates, relations compare. Errors: TYPE MISMATCH, STRING TOO LONG.
         code
-applys  ldaa opid
+sr_applys ldaa opid
         cmpa #1
-        beq concat
+        beq sr_concat
         cmpa #$10
         bcs .tm
-        stx u0              ; compare the two strings
+        stx zp_u0           ; compare the two strings
         ldx strdsc
-        stx u1
-        jsr freetmp
-        ldx u0
-        jsr freetmp
-        ldx u0
+        stx zp_u1
+        jsr sr_freetmp
+        ldx zp_u0
+        jsr sr_freetmp
+        ldx zp_u0
         ldaa 0,x
-        staa t0             ; left length
+        staa zp_t0          ; left length
         ldx 1,x
-        stx t1              ; left text
-        ldx u1
+        stx zp_t1           ; left text
+        ldx zp_u1
         ldaa 0,x
-        staa t0+1           ; right length
+        staa zp_t0+1        ; right length
         ldx 1,x
-        stx t2
-.c      tst t0
+        stx zp_t2
+.c      tst zp_t0
         beq .lend
-        tst t0+1
+        tst zp_t0+1
         beq .gt             ; right ended first: left is greater
-        ldx t1
+        ldx zp_t1
         ldaa 0,x
         inx
-        stx t1
-        ldx t2
+        stx zp_t1
+        ldx zp_t2
         ldab 0,x
         inx
-        stx t2
+        stx zp_t2
         cba
         bcs .lt
         bne .gt
-        dec t0
-        dec t0+1
+        dec zp_t0
+        dec zp_t0+1
         bra .c
-.lend   tst t0+1
+.lend   tst zp_t0+1
         beq .eq
 .lt     ldaa #$FF
         bra .res
 .gt     ldaa #1
         bra .res
 .eq     clra
-.res    jmp relres
-.tm     jmp tmerr
+.res    jmp ev_relres
+.tm     jmp st_tmerr
 
-; concat: strdsc = left (X) + right (strdsc).
+; sr_concat: strdsc = left (X) + right (strdsc).
         code
-concat  stx u0
+sr_concat stx zp_u0
         ldx strdsc
-        stx u1
+        stx zp_u1
         ldab 0,x
-        ldx u0
+        ldx zp_u0
         addb 0,x
         bcs .ls
-        stab u2             ; total length
+        stab zp_u2          ; total length
         beq .empty
-        jsr stralloc        ; may move both strings: use the descriptors only afterwards
-        stx u3
+        jsr sr_stralloc     ; may move both strings: use the descriptors only afterwards
+        stx zp_u3
         stx mvdst
-        ldx u0
+        ldx zp_u0
         ldab 0,x
         clra
         std mvcnt
         ldx 1,x
         stx mvsrc
-        jsr movedn
-        ldx u1
+        jsr pg_movedn
+        ldx zp_u1
         ldab 0,x
         clra
         std mvcnt
         ldx 1,x
         stx mvsrc
-        jsr movedn
-        ldx u1
-        bsr frtmp2
-        ldx u0
-        bsr frtmp2
-        ldab u2
-        ldx u3
-        jmp mktemp
-.empty  ldx u1
-        jsr freetmp
-        ldx u0
-        jsr freetmp
+        jsr pg_movedn
+        ldx zp_u1
+        bsr sr_frtmp2
+        ldx zp_u0
+        bsr sr_frtmp2
+        ldab zp_u2
+        ldx zp_u3
+        jmp sr_mktemp
+.empty  ldx zp_u1
+        jsr sr_freetmp
+        ldx zp_u0
+        jsr sr_freetmp
         clrb
-        jmp mktemp
+        jmp sr_mktemp
 .ls     ldab #err_ls
-        jmp error
+        jmp st_error
 
-; frtmp2: pop X when it is the newest temporary (its block is kept). Keeps B. Clobbers A.
+; sr_frtmp2: pop X when it is the newest temporary (its block is kept). Keeps B. Clobbers A.
         code
-frtmp2  jsr istemp
+sr_frtmp2 jsr sr_istemp
         bcs .r
-        stx t4
+        stx zp_t4
         ldx tmpidx
         dex
         dex
         dex
-        cpx t4
+        cpx zp_t4
         bne .r
         stx tmpidx
 .r      rts
 
-; strasg: store the string strdsc into the descriptor at X (a variable or an array element).
+; sr_strasg: store the string strdsc into the descriptor at X (a variable or an array element).
 ; A temporary's block is handed over; a string another variable owns, or one in the line
 ; buffer, is copied; literals in the program are pointed at.
         code
-strasg  stx u0
+sr_strasg stx zp_u0
         ldx strdsc
-        stx u1
+        stx zp_u1
         ldab 0,x
         beq .share
         ldx 1,x
@@ -372,40 +372,40 @@ strasg  stx u0
         bcs .share          ; program text
         cpx memsiz
         bcc .share
-        ldx u1
-        jsr istemp
+        ldx zp_u1
+        jsr sr_istemp
         bcc .share          ; a temporary's own block
-.copy   ldx u1
+.copy   ldx zp_u1
         ldab 0,x
-        stab u2
-        jsr stralloc
+        stab zp_u2
+        jsr sr_stralloc
         stx mvdst
-        stx u3
-        ldx u1
+        stx zp_u3
+        ldx zp_u1
         ldab 0,x
         clra
         std mvcnt
         ldx 1,x
         stx mvsrc
-        jsr movedn
-        ldx u0
-        ldab u2
+        jsr pg_movedn
+        ldx zp_u0
+        ldab zp_u2
         stab 0,x
-        ldd u3
+        ldd zp_u3
         std 1,x
-        ldx u1
-        bra frtmp2
-.share  ldx u1
+        ldx zp_u1
+        bra sr_frtmp2
+.share  ldx zp_u1
         ldaa 0,x
         ldx 1,x
-        stx t0
-        ldx u0
+        stx zp_t0
+        ldx zp_u0
         staa 0,x
-        ldd t0
+        ldd zp_t0
         std 1,x
-        ldx u1
-        jsr istemp
+        ldx zp_u1
+        jsr sr_istemp
         bcs .r
         clr 0,x             ; a temporary left behind must not claim the block any more
-        bra frtmp2
+        bra sr_frtmp2
 .r      rts

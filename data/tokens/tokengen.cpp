@@ -105,8 +105,8 @@ std::string tokens_asm(const std::vector<Keyword>& kws, const std::string& sourc
     };
     for (const Keyword& k : kws)
         if (k.basic14 && k.basic8) equ(k.name, k.token, k.text);
-    equ("lastst", last_statement, "the last statement dispatched through stmtab");
-    equ("firstfn", first_function, "functions, dispatched through fntab");
+    equ("lastst", last_statement, "the last statement dispatched through st_table");
+    equ("firstfn", first_function, "functions, dispatched through fn_table");
     equ("lastfn", last_function);
     o << "        if BASIC8\n";
     for (const Keyword& k : kws)

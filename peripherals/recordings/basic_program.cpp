@@ -1,5 +1,5 @@
 // Tokenizing, storing and listing BASIC programs, step for step as the firmware does it
-// (rom/program.asm: crunch, kwmatch, linget, insline, listtxt).
+// (rom/program.asm: pg_crunch, pg_kwmatch, pg_linget, pg_insline, pg_listtxt).
 #include "peripherals/recordings/basic_program.h"
 
 #include "data/tokens/token_table.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-// crunch's and listtxt's state: in quotes, after REM, in DATA.
+// pg_crunch's and pg_listtxt's state: in quotes, after REM, in DATA.
 constexpr int in_quotes = 1;
 constexpr int in_rem = 2;
 constexpr int in_data = 4;
@@ -50,7 +50,7 @@ bool is_letter(uint8_t c) {
     return c >= 'A' && c <= 'Z';
 }
 
-// kwmatch: the first keyword in token order that the codes from `at` spell (compared after
+// pg_kwmatch: the first keyword in token order that the codes from `at` spell (compared after
 // upcase). Returns its token and length, or 0.
 uint8_t keyword_match(std::span<const uint8_t> src, size_t at, BasicVersion v, size_t& length) {
     for (size_t i = 0; i < basic_keyword_count; ++i) {
@@ -150,13 +150,13 @@ LineEntry basic_line_entry(std::span<const uint8_t> typed, BasicVersion v) {
     std::vector<uint8_t> buf = basic_crunch(typed, v);
     LineEntry e;
     size_t i = 0;
-    while (i < buf.size() && buf[i] == ' ') ++i; // chrget skips spaces
+    while (i < buf.size() && buf[i] == ' ') ++i; // ev_chrget skips spaces
     if (i == buf.size()) return e;
     if (buf[i] < '0' || buf[i] > '9') {
         e.kind = LineEntry::command;
         return e;
     }
-    // linget: the digits, spaces between and after them passed over ("1 0" is 10); more than
+    // pg_linget: the digits, spaces between and after them passed over ("1 0" is 10); more than
     // 63999 is a syntax error.
     unsigned number = 0;
     for (; i < buf.size() && ((buf[i] >= '0' && buf[i] <= '9') || buf[i] == ' '); ++i) {
@@ -184,7 +184,7 @@ bool basic_store_line(BasicProgram& p, const BasicLine& line, unsigned ram_top) 
                                [](const BasicLine& l, uint16_t n) { return l.number < n; });
     bool replaces = at != p.lines.end() && at->number == line.number;
     if (!line.text.empty()) {
-        // insline: room is checked when the new line is not shorter than the old one; the
+        // pg_insline: room is checked when the new line is not shorter than the old one; the
         // variables start right after the program and must stay below the top of RAM.
         long grow = long(line_size(line)) - (replaces ? long(line_size(*at)) : 0);
         long vartab = long(basic_program_start) + long(basic_program_size(p));
@@ -199,7 +199,7 @@ std::vector<uint8_t> basic_program_bytes(const BasicProgram& p) {
     std::vector<uint8_t> out;
     out.reserve(basic_program_size(p));
     for (const BasicLine& l : p.lines) {
-        put16(out, unsigned(basic_program_start + out.size() + line_size(l))); // relink
+        put16(out, unsigned(basic_program_start + out.size() + line_size(l))); // pg_relink
         put16(out, l.number);
         out.insert(out.end(), l.text.begin(), l.text.end());
         out.push_back(0);

@@ -6,7 +6,7 @@
 // number, 2 bytes][text][0], then a zero link. The text holds each keyword as its one-byte
 // token (data/tokens/tokens.txt); string literals, REM text and DATA text keep the typed codes.
 //
-// Line entry (crunch): a line of at most 128 characters; keywords are recognised wherever they
+// Line entry (pg_crunch): a line of at most 128 characters; keywords are recognised wherever they
 // stand, spaces or not, the first that fits in token order ("FORM" is FOR and M); "?" is
 // PRINT; spaces are kept; inside quotes, after REM, and in DATA up to a colon outside quotes the
 // codes are kept as typed; elsewhere lower case becomes upper case and graphic codes are
@@ -52,7 +52,7 @@ uint8_t basic_token(std::string_view keyword);
 uint8_t basic_last_token(BasicVersion v);
 
 // One typed line (machine codes, controls already left out) tokenized in place as the
-// firmware's crunch does.
+// firmware's pg_crunch does.
 std::vector<uint8_t> basic_crunch(std::span<const uint8_t> typed, BasicVersion v);
 
 // What line entry makes of one typed line.

@@ -33,7 +33,7 @@ BASIC8  = 1
 
         include memmap.asm
 
-ttycol  = $FC   ; column of the terminal's cursor, as counted by outch
+ttycol  = $FC   ; column of the terminal's cursor, as counted by co_outch
 
 ; --- The monitor's entry points --------------------------------------------------------------
 mon_monitor = $F803 ; back to its prompt
@@ -53,14 +53,14 @@ mon_findhdr = $F81B ; find the header named at X of type A (0: any): C clear, A 
         jmp warm8
 
 cold8   lds #stktop
-        jmp cold
+        jmp st_cold
 warm8   ldx warm
         cpx #$A55A
         bne cold8
-        jmp warmst
+        jmp st_warmst
 
 ; MON: back to the monitor's prompt; CONT goes on after it when it stood in a program.
-st_mon  jsr savecont
+st_mon  jsr st_savecont
         jmp mon_monitor     ; (its prompt starts on a new line)
 
         include console.asm
@@ -74,7 +74,7 @@ st_mon  jsr savecont
         include tape.asm
         include float.asm
 
-one5    = fp_const_one  ; FOR's default step (equated after its definition: crasm keeps an
+st_one5 = fp_const_one  ; FOR's default step (equated after its definition: crasm keeps an
                         ; equate to a symbol not yet defined at 0)
 
         if * > $E000

@@ -6,13 +6,13 @@
 ; come from the monitor's get and check key, so a key waited for is waited for in the
 ; monitor's key loop at $F830, where typed text is fed in.
 
-; outch: show one character and count the column. A full line leaves the terminal's cursor at
+; co_outch: show one character and count the column. A full line leaves the terminal's cursor at
 ; the start of the next one, so the new line that ends it is taken as done (`wrapped`) and a
 ; line of 64 characters is followed by one line break, not two.
 ; Takes A: $20-$FF printable, $0D new line (CR LF), $0C clear screen, $08 back a cell; other
 ; codes are sent as they are and leave the count alone. Keeps A, B, X.
         code
-outch   pshb
+co_outch pshb
         ldab wrapped
         clr wrapped
         cmpa #$20
@@ -46,39 +46,39 @@ outch   pshb
 .send   jsr mon_putc
         bra .done
 
-; freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
-freshl  tst ttycol
-        bne crlf
+; co_freshl: new line unless the cursor is already at column 0. Keeps A, B, X.
+co_freshl tst ttycol
+        bne co_crlf
         rts
 
-; clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
-clrscr  psha
+; co_clrscr: clear the screen and put the cursor at the top left. Keeps A, B, X.
+co_clrscr psha
         ldaa #$0C
-        bsr outch
+        bsr co_outch
         pula
         rts
 
-; column: A = the cursor's column (0-63). Keeps B, X.
-column  ldaa ttycol
+; co_column: A = the cursor's column (0-63). Keeps B, X.
+co_column ldaa ttycol
         rts
 
-; escchk: A = $1B when Esc was pressed, else A = 0. The monitor's check takes any key that is
+; kb_escchk: A = $1B when Esc was pressed, else A = 0. The monitor's check takes any key that is
 ; waiting: keys other than Esc pressed while a program runs or lists are dropped. Keeps B, X.
         code
-escchk  jsr mon_chkkey
+kb_escchk jsr mon_chkkey
         bcc .r              ; nothing: A = 0
         cmpa #$1B
         beq .r
         clra
 .r      rts
 
-; getkey: wait for a key, in the monitor's key loop, without echo. Returns A. Keeps B, X.
-getkey  jmp mon_getkey
+; kb_getkey: wait for a key, in the monitor's key loop, without echo. Returns A. Keeps B, X.
+kb_getkey jmp mon_getkey
 
-; rubout: erase the character before the cursor (back, space, back). Keeps B. Clobbers A.
-rubout  clr wrapped
+; kb_rubout: erase the character before the cursor (back, space, back). Keeps B. Clobbers A.
+kb_rubout clr wrapped
         ldaa #$08
-        bsr outch
+        bsr co_outch
         ldaa #' '
         jsr mon_putc
         ldaa #$08

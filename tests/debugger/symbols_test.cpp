@@ -106,7 +106,7 @@ TEST(SymbolsTest, BuiltinImagesCarryTheirRoutineLabels) {
     for (uint16_t entry : {0xC9C8, 0xCB88, 0xDA9A, 0xDE9F, 0xD52B})
         EXPECT_NE(basic.label_at(entry), nullptr) << std::hex << entry;
     EXPECT_GT(basic.size(), 100u);
-    for (const auto& name : {"CHRGET", "GETKEY"}) EXPECT_TRUE(basic.address_of(name)) << name;
+    for (const auto& name : {"EV_CHRGET", "KB_GETKEY"}) EXPECT_TRUE(basic.address_of(name)) << name;
     for (int i = 0; i < builtin_basic14_symbols_count; ++i) {
         EXPECT_GE(builtin_basic14_symbols[i].address, 0xC800) << builtin_basic14_symbols[i].name;
         EXPECT_NE(std::string(builtin_basic14_symbols[i].name).rfind("TOK_", 0), 0u);

@@ -365,15 +365,15 @@ TEST_F(DebuggerOnTheSystem, TheBuiltInFirmwaresListingCarriesItsLabels) {
     run_command(window, MenuCommand::debugger);
     auto* d = qobject_cast<DebuggerDialog*>(window.debugger_window.data());
     ASSERT_TRUE(d);
-    auto getkey = d->workbench.symbols.address_of("GETKEY");
+    auto getkey = d->workbench.symbols.address_of("KB_GETKEY");
     ASSERT_TRUE(getkey);
     // An address box takes a label; the listing starts with it.
-    control<QLineEdit>(d, "944")->setText("getkey");
+    control<QLineEdit>(d, "944")->setText("kb_getkey");
     control<QAbstractButton>(d, "947")->click();
     EXPECT_EQ(d->settings.debug_dump_address, *getkey);
     const auto& rows = d->shown_lines[DebuggerControl::dump_disassembly_list];
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], "GETKEY:");
+    EXPECT_EQ(rows[0], "KB_GETKEY:");
     // Calls name their targets: somewhere in the listing a JSR or BSR shows a label.
     bool named_call = false;
     for (const auto& row : rows)
