@@ -72,8 +72,8 @@ void workbench_merge_symbols(Workbench& w) {
 }
 
 void workbench_open(Workbench& w, Machine& m, MappedImages images) {
-    if (!w.log) w.log = std::make_unique<AccessLog>();
-    *w.log = AccessLog{};
+    // A fresh log (made on the heap: it is too large for a temporary on the stack).
+    w.log = std::make_unique<AccessLog>();
     m.access_log = w.log.get();
     w.builtin.clear();
     if (images.basic14) w.builtin.add_all(builtin_basic14_symbols, builtin_basic14_symbols_count);
