@@ -58,10 +58,15 @@ test('typing shows its progress, and Cancel stops it with the machine free', asy
   assert.doesNotMatch(await screenText(page), /400 REM/);
   // No half line went into the program: every line listed is whole.
   await typeLine(page, 'LIST');
-  await waitForScreen(page, 'LIST');
-  await page.waitForFunction(() => window.kelvane.screenText().trimEnd().endsWith('READY'));
+  // Done when the listing's last line stands above the final READY (the program holds at
+  // least the line being typed when Cancel came; the text itself says "LISTING", so the
+  // word LIST on the screen proves nothing).
+  await page.waitForFunction(() => {
+    const lines = window.kelvane.screenText().trimEnd().split('\n');
+    return lines.at(-1) === 'READY' && /^\d+ REM/.test(lines.at(-2) ?? '');
+  });
   const listed = (await screenText(page)).split('\n');
-  for (const line of listed.slice(listed.indexOf('LIST') + 1, -1).filter((l) => /^\d+ /.test(l)))
+  for (const line of listed.filter((l) => /^\d+ REM/.test(l)))
     assert.match(line, /^\d+ REM A LONG LISTING TO TYPE IN$/);
 });
 
