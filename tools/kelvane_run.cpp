@@ -113,7 +113,7 @@ std::string with_slash(std::string folder) {
 // value is good, the complaint otherwise; an option with a `value` name gets the word after it
 // (nullptr when the command line ends there), a flag gets nullptr. The help lists the options
 // in this order, grouped by `section` (sections in the order they first appear).
-struct OptionSpec {
+struct CommandOption {
     const char* section;
     const char* name;
     const char* value; // nullptr: a flag
@@ -121,7 +121,7 @@ struct OptionSpec {
     std::string (*take)(Options& o, const char* value);
 };
 
-const OptionSpec option_table[] = {
+const CommandOption option_table[] = {
     {"Machine", "--basic", "14|8",
      "firmware configuration: 14 KB BASIC (default) or 8 KB BASIC with\nthe monitor",
      [](Options& o, const char* v) -> std::string {
@@ -256,16 +256,16 @@ void print_usage(std::ostream& out) {
            "Runs the Marbeck III emulator without a window.\n";
     const size_t column = 22; // where the help texts start
     std::vector<std::string> shown;
-    for (const OptionSpec& first : option_table) {
+    for (const CommandOption& first : option_table) {
         if (std::find(shown.begin(), shown.end(), first.section) != shown.end()) continue;
         shown.push_back(first.section);
         out << "\n" << first.section << ":\n";
-        for (const OptionSpec& spec : option_table) {
-            if (std::strcmp(spec.section, first.section) != 0) continue;
-            std::string head = std::string("  ") + spec.name;
-            if (spec.value) head += std::string(" ") + spec.value;
+        for (const CommandOption& option : option_table) {
+            if (std::strcmp(option.section, first.section) != 0) continue;
+            std::string head = std::string("  ") + option.name;
+            if (option.value) head += std::string(" ") + option.value;
             head.resize(std::max(head.size() + 1, column), ' ');
-            std::string help = spec.help;
+            std::string help = option.help;
             for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
                 help.insert(at + 1, column, ' ');
             out << head << help << "\n";
@@ -291,13 +291,13 @@ std::optional<int> parse_arguments(int argc, char** argv, Options& o) {
             print_usage(std::cout);
             return 0;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : option_table)
-            if (arg == candidate.name) spec = &candidate;
-        if (!spec) return bad_arguments("unknown option " + arg);
+        const CommandOption* option = nullptr;
+        for (const CommandOption& candidate : option_table)
+            if (arg == candidate.name) option = &candidate;
+        if (!option) return bad_arguments("unknown option " + arg);
         const char* value = nullptr;
-        if (spec->value && i + 1 < argc) value = argv[++i];
-        std::string complaint = spec->take(o, value);
+        if (option->value && i + 1 < argc) value = argv[++i];
+        std::string complaint = option->take(o, value);
         if (!complaint.empty()) return bad_arguments(complaint);
     }
     return std::nullopt;
