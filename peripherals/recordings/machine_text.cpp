@@ -1,45 +1,22 @@
 // The machine's character codes as text and back.
 #include "peripherals/recordings/machine_text.h"
 
+#include "data/charset/glyph_text.h"
+
 namespace {
 
-// The semigraphic glyphs 96-127, as the codes $A0-$BF show them.
-constexpr char32_t semigraphics[32] = {
-    U'─', U'│', U'┌', U'┐', U'└', U'┘', U'├', U'┤', // lines, corners, tees
-    U'┬', U'┴', U'┼', U'▀', U'▄', U'▌', U'▐', U'▔', // cross, half bands, top edge
-    U'▁', U'▏', U'▕', U'▘', U'▝', U'▖', U'▗', U'▚', // edges, quarters
-    U'▞', U'█', U'▒', U'╱', U'╲', U'╳', U'░', U'▮', // whole cell, shades, diagonals, block
-};
 constexpr char32_t solid_block = U'▮';
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 char32_t char_of_code(uint8_t code) {
     if (code < 0x20) return char32_t(0x2400 + code);
     if (code < 0x60) return code;
-    if (code < 0x80) return semigraphics[code - 0x60];
+    if (code < 0x80) return semigraphic_chars[code - 0x60];
     if (code < 0xA0) return char32_t(code - 0x40); // shown as @, A-Z, [, \, ], ^, _
-    if (code < 0xC0) return semigraphics[code - 0xA0];
+    if (code < 0xC0) return semigraphic_chars[code - 0xA0];
     if (code == 0xC0) return solid_block;
     if (code == 0xDF) return U'`';
     if (code < 0xE0) return char32_t(code - 0x60); // a-z, {, |, }, ~
-    return semigraphics[code - 0xE0];
+    return semigraphic_chars[code - 0xE0];
 }
 
 // Decodes one UTF-8 character at `i`; false when the bytes there are not one.
@@ -99,7 +76,7 @@ std::optional<uint8_t> machine_code_of(char32_t c) {
     if (c == U'↑') return uint8_t(0x5E);
     if (c == solid_block) return uint8_t(0xC0);
     for (int i = 0; i < 31; ++i)
-        if (semigraphics[i] == c) return uint8_t(0xA0 + i);
+        if (semigraphic_chars[i] == c) return uint8_t(0xA0 + i);
     return std::nullopt;
 }
 

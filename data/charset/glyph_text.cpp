@@ -1,0 +1,26 @@
+#include "data/charset/glyph_text.h"
+
+const char32_t semigraphic_chars[32] = {
+    U'─', U'│', U'┌', U'┐', U'└', U'┘', U'├', U'┤', // lines, corners, tees
+    U'┬', U'┴', U'┼', U'▀', U'▄', U'▌', U'▐', U'▔', // cross, half bands, top edge
+    U'▁', U'▏', U'▕', U'▘', U'▝', U'▖', U'▗', U'▚', // edges, quarters
+    U'▞', U'█', U'▒', U'╱', U'╲', U'╳', U'░', U'▮', // whole cell, shades, diagonals, block
+};
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
