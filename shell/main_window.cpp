@@ -202,6 +202,17 @@ void open_options(MainWindow& w) {
     run_options_dialog(&w, w.sys.settings, hooks);
 }
 
+// A new file for the tape, chosen in the folder of `path`; nullopt when the chooser is
+// cancelled.
+std::optional<std::string> choose_tape_beside(MainWindow& w, const std::string& path) {
+    std::string folder = path.substr(0, path.rfind('/') + 1);
+    if (w.choose_tape_file) return w.choose_tape_file(folder);
+    std::string chosen;
+    FileChoiceStart start{folder, "", language_of(w)};
+    if (choose_file(file_purpose_tape, start, chosen, &w) != 0) return std::nullopt;
+    return chosen;
+}
+
 // The tape could not be saved where it came from: the recordings made since it was loaded
 // exist only in memory now, so offer another file until one works or the user gives up.
 void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
@@ -220,15 +231,7 @@ void save_tape_elsewhere(MainWindow& w, TapeReport saved) {
             BoxIcon::error);
         b.buttons = BoxButtons::ok_cancel;
         if (!box(w, b)) return;
-        std::string folder = saved.path.substr(0, saved.path.rfind('/') + 1);
-        std::optional<std::string> path;
-        if (w.choose_tape_file) {
-            path = w.choose_tape_file(folder);
-        } else {
-            std::string chosen;
-            FileChoiceStart start{folder, "", language_of(w)};
-            if (choose_file(file_purpose_tape, start, chosen, &w) == 0) path = chosen;
-        }
+        std::optional<std::string> path = choose_tape_beside(w, saved.path);
         if (!path) continue; // cancelled the chooser: ask again
         saved = system_tape_save_as(w.sys, *path);
         if (saved.result == TapeResult::done) {
@@ -277,15 +280,7 @@ TapeReport resolve_tape_change(MainWindow& w, TapeReport saved) {
         } else if (choice == tape_change_keep_the_file) {
             saved = system_tape_keep_the_file(w.sys);
         } else {
-            std::string folder = saved.path.substr(0, saved.path.rfind('/') + 1);
-            std::optional<std::string> path;
-            if (w.choose_tape_file) {
-                path = w.choose_tape_file(folder);
-            } else {
-                std::string chosen;
-                FileChoiceStart start{folder, "", language_of(w)};
-                if (choose_file(file_purpose_tape, start, chosen, &w) == 0) path = chosen;
-            }
+            std::optional<std::string> path = choose_tape_beside(w, saved.path);
             if (!path) continue; // cancelled the chooser: ask again
             saved = system_tape_save_as(w.sys, *path);
         }
