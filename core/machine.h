@@ -139,6 +139,11 @@ struct RomImages {
 };
 
 struct Machine {
+    // What $C000-$FFFF reads: the images of the configuration, copied in by
+    // select_configuration, with 0 where nothing is mapped. An image changed afterwards is seen
+    // only after the next select_configuration. It lies right before `ram`, so that the
+    // processor reads ROM and RAM as one run of bytes (see core/cpu.cpp).
+    uint8_t rom_window[rom_window_bytes] = {};
     uint8_t ram[ram_bytes] = {};
     uint8_t io_page[io_page_bytes] = {};
     int32_t ram_top = 0;    // first address above RAM: $4000 or $8000
@@ -160,11 +165,6 @@ struct Machine {
 
     RomImages roms;
     MachineDevices devices;
-
-    // What $C000-$FFFF reads: the images of the configuration, copied in by
-    // select_configuration, with 0 where nothing is mapped. An image changed afterwards is seen
-    // only after the next select_configuration.
-    uint8_t rom_window[rom_window_bytes] = {};
 };
 
 // --- Memory map -------------------------------------------------------------------------------
