@@ -363,6 +363,45 @@ template <bool Logged> struct ExecOf {
         if (taken) r.pc = static_cast<uint16_t>(r.pc + offset);
     }
 
+    // A key wait: `TST` of an I/O byte that reads without side effects (extended), then a
+    // `BPL` or `BMI` back to it, while the byte keeps it looping. Nothing but the host between
+    // two calls (a key, say) or a device at a periodic event can change that byte, and no
+    // device runs within a stretch: until the stretch ends the loop goes round and round, 9
+    // cycles a turn, and each turn leaves the same registers behind (PC at the TST, the flags
+    // of the TST, `ea` its operand). Returns the I/O address when PC stands at such a loop's
+    // TST, none of its code bytes nor that address being watched, else -1.
+    int32_t idle_loop_at(uint16_t at) const {
+        auto code = static_cast<uint16_t>(at + rotation);
+        if (code + 5 > mapped_top) return -1; // the code must lie in RAM or ROM
+        if (static_cast<uint16_t>(watch - at) < 5) return -1;
+        const uint8_t* b = window_and_ram(m) + code;
+        if (b[0] != 0x7D || (b[3] != 0x2A && b[3] != 0x2B) || b[4] != 0xFB) return -1;
+        int32_t io = b[1] << 8 | b[2];
+        bool plain = io >= io_page_base && io < io_page_base + io_page_bytes && io != 0x8009 &&
+                     (io != tape_check_address || !m.devices.tape_check);
+        if (!plain || io == watch) return -1;
+        uint8_t value = idle_byte(io);
+        bool loops = b[3] == 0x2A ? !(value & 0x80) : (value & 0x80);
+        return loops ? io : -1;
+    }
+    uint8_t idle_byte(int32_t io) const { return io == 0x8008 ? 3 : m.io_page[io - io_page_base]; }
+    static constexpr int32_t idle_turn_cycles = 6 + 3; // TST extended, then the branch
+
+    // Counts whole turns of a key wait off `left`, the cycles left in the stretch, as
+    // instruction by instruction would run them, and returns what is left: at least one
+    // cycle, so that the stretch still ends on the instructions it would have ended on. PC at
+    // the loop's branch is first stepped back to the TST.
+    int32_t count_off_idle_loop(int32_t left) {
+        if (left <= 2 * idle_turn_cycles) return left;
+        if (idle_loop_at(static_cast<uint16_t>(r.pc - 3)) >= 0) left -= step<false>();
+        int32_t io = idle_loop_at(r.pc);
+        if (io < 0) return left;
+        // The turns leave PC where it is; the flags and `ea` they would leave are set again by
+        // the TST that the stretch then runs first (between 1 and 9 cycles are left for it).
+        int32_t turns = (left - 1) / idle_turn_cycles;
+        return left - turns * idle_turn_cycles;
+    }
+
     // One instruction; returns its cycles, or 0 for an undefined opcode.
     template <bool Fast> [[gnu::always_inline]] inline int step();
 };
@@ -685,6 +724,11 @@ template <bool Logged> void run_slice_of(Machine& m, int budget, bool stop_on_in
         e.choose_spans();
         // Counted down: what is left of the stretch (at most the budget, an int).
         auto left = static_cast<int32_t>(stretch);
+        if constexpr (!Logged) {
+            int32_t before = left;
+            left = e.count_off_idle_loop(left);
+            m.idle_cycles_counted_off += static_cast<uint64_t>(before - left);
+        }
         do {
             uint16_t address = e.r.pc;
             int cycles = e.step_any();

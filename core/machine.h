@@ -162,6 +162,10 @@ struct Machine {
     int32_t blink_period = 0;
     std::optional<IllegalOpcode> last_illegal_opcode;
     uint64_t cycle_count = 0; // cycles run by run_slice since program start, for tools
+    // Of those, the cycles of the firmware's key wait that run_slice counted off at once
+    // rather than ran instruction by instruction (see core/cpu.h), for tools and tests; not
+    // part of the machine's state.
+    uint64_t idle_cycles_counted_off = 0;
 
     RomImages roms;
     MachineDevices devices;
