@@ -71,6 +71,7 @@ irq_h   ldx tick
 
         include program.asm
         include quick.asm
+        include tape.asm
         if * > $D52B
         fail "code runs into the reset handler at $D52B"
         endc
@@ -102,7 +103,6 @@ nmi_h   sei
 
         include eval.asm
         include statements.asm
-        include tape.asm
         include float.asm
         if qk_w-fpi_w
         fail "quick.asm names the floating-point work bytes wrongly"
