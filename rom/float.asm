@@ -600,27 +600,29 @@ fpi_mulmant clra
 
         code
 ; fp_mul: FAC = ARG * FAC. Clobbers A, B, X. fpi_mulx: the same with ARG loaded from X.
+; Only the product's top five bytes are kept (the mantissa and the extension byte), before
+; normalising and rounding.
 fpi_mulx jsr     fp_load_arg
 fp_mul  ldaa    fp_fac
         beq     .r
         ldab    fp_arg
         bne     .go
         jmp     fpi_zero
-        ; rows are taken over ARG's bytes and skip zero ones: give ARG the short mantissa
-.go     = *
-        if BASIC8 == 0
-        ldaa    fp_fac+4
-        bne     .exp
-        ldaa    fp_arg+4
-        beq     .exp
-        jsr     fpi_swap
-        ldab    fp_arg
-        endc
-.exp    clra
+.go     clra
         addb    fp_fac
         adca    #0
         subd    #$80
         std     fpi_e
+        if BASIC8 == 0
+        ; rows are taken over ARG's bytes and skip zero ones: when one side is short (a small
+        ; integer), it becomes ARG; two full mantissas go a column at a time
+        ldaa    fp_arg+4
+        beq     .rows
+        ldaa    fp_fac+4
+        bne     .cols
+        jsr     fpi_swap
+.rows   = *
+        endc
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
@@ -633,6 +635,139 @@ fp_mul  ldaa    fp_fac
         staa    fp_fac+5
         jmp     fpi_finish
 .r      rts
+        if BASIC8 == 0
+        ; the sixteen byte products from the lowest column up: the product of FAC byte i and
+        ; ARG byte j adds into fpi_w+i+j-2 and the byte after it, its carry into fpi_w+i+j-3
+        ; (the first carry into a byte sets it, later ones count it up); the lowest columns
+        ; count only for the carries they pass up
+.cols   ldaa    fp_fac_sign
+        eora    fp_arg_sign
+        staa    fp_fac_sign
+        ldaa    fp_fac+4
+        ldab    fp_arg+4
+        mul
+        std     fpi_w+6
+        ldaa    fp_fac+3
+        ldab    fp_arg+4
+        mul
+        addb    fpi_w+6
+        adca    #0                      ; no carry: $FE01 + $FE < $10000
+        std     fpi_w+5
+        ldaa    fp_fac+4
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+5
+        std     fpi_w+5
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+4
+        ldaa    fp_fac+2
+        ldab    fp_arg+4
+        mul
+        addd    fpi_w+4
+        std     fpi_w+4
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+3
+        ldaa    fp_fac+3
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+4
+        std     fpi_w+4
+        bcc     .c1
+        inc     fpi_w+3
+.c1    = *
+        ldaa    fp_fac+4
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+4
+        std     fpi_w+4
+        bcc     .c2
+        inc     fpi_w+3
+.c2    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+4
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+2
+        ldaa    fp_fac+2
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        bcc     .c3
+        inc     fpi_w+2
+.c3    = *
+        ldaa    fp_fac+3
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        bcc     .c4
+        inc     fpi_w+2
+.c4    = *
+        ldaa    fp_fac+4
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        bcc     .c5
+        inc     fpi_w+2
+.c5    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+2
+        std     fpi_w+2
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+1
+        ldaa    fp_fac+2
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+2
+        std     fpi_w+2
+        bcc     .c6
+        inc     fpi_w+1
+.c6    = *
+        ldaa    fp_fac+3
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w+2
+        std     fpi_w+2
+        bcc     .c7
+        inc     fpi_w+1
+.c7    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+1
+        std     fpi_w+1
+        ldaa    #0
+        adca    #0
+        staa    fpi_w
+        ldaa    fp_fac+2
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w+1
+        std     fpi_w+1
+        bcc     .c8
+        inc     fpi_w
+.c8    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w
+        std     fp_fac+1                ; the top two bytes of the product
+        ldd     fpi_w+2
+        std     fp_fac+3
+        ldaa    fpi_w+4
+        staa    fp_fac+5
+        jmp     fpi_finish
+        endc
 
 ; --- Division ---------------------------------------------------------------------------------
 
