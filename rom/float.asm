@@ -2117,7 +2117,51 @@ fp_pow  ldaa    fp_fac
         bpl     .zero
         jmp     fp_err_div0
 .zero   jmp     fpi_zero
-.xnz    jsr     fpi_st2
+.xnz    = *
+        if BASIC8 == 0
+        ; y a whole number 1 .. 255 (K^2): read from its bits, then the squares and products
+        ; below as for any integer y, from x as it stands in ARG
+        ldab    fp_fac
+        subb    #$81
+        cmpb    #7
+        bhi     .slow           ; |y| < 1 or >= 256
+        ldaa    fp_fac_sign
+        bmi     .slow
+        ldaa    fp_fac+2
+        oraa    fp_fac+3
+        oraa    fp_fac+4
+        oraa    fp_arg_ext      ; x not rounded yet: the general way rounds it first
+        bne     .slow
+        ldaa    fp_fac+1
+        subb    #7
+        negb                    ; the fraction bits in the top byte
+        beq     .whole
+.frac   lsra
+        bcs     .slow
+        decb
+        bne     .frac
+.whole  tab
+        andb    #1
+        aslb
+        orab    #1
+        stab    fpi_flag        ; as the general way sets it: an integer, odd or not
+        ldab    #8
+.top    decb
+        asla
+        bcc     .top
+        incb
+        stab    fpi_dexp        ; the bits from the top one down
+        psha                    ; those after it, the next one at the top
+        jsr     fp_arg_to_fac
+        clr     fpi_t2+1        ; y positive
+        tsx
+        ldaa    0,x
+        beq     .x
+        jsr     fpi_st1         ; x, for the products
+.x      jmp     .lp
+.slow   = *
+        endc
+        jsr     fpi_st2
         jsr     fp_arg_to_fac
         jsr     fpi_st1
         jsr     fpi_ld2
