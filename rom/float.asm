@@ -412,7 +412,19 @@ fp_add  ldaa    fp_arg
         ; shift FAC's mantissa right by B bits into the extension; bits shifted out of it
         ; leave a mark in its lowest bit, so that rounding after a subtraction stays right
         clr     fpi_cnt2
-        if BASIC8 == 0          ; whole bytes first (the 8 KB BASIC shifts bit by bit)
+        if BASIC8               ; bit by bit (shorter, slower)
+.sbits  tstb
+        beq     .aligned
+.sbit   lsr     fp_fac+1
+        ror     fp_fac+2
+        ror     fp_fac+3
+        ror     fp_fac+4
+        ror     fp_fac+5
+        bcc     .snext
+        stab    fpi_cnt2
+.snext  decb
+        bne     .sbit
+        else                    ; whole bytes first, then what is left by multiplying
 .sbyte  cmpb    #8
         bcs     .sbits
         ldaa    fp_fac+5
@@ -429,26 +441,68 @@ fp_add  ldaa    fp_arg
         clr     fp_fac+1
         subb    #8
         bra     .sbyte
-        endc
 .sbits  tstb
         beq     .aligned
-.sbit   lsr     fp_fac+1
+        cmpb    #1
+        bne     .smul
+        lsr     fp_fac+1
         ror     fp_fac+2
         ror     fp_fac+3
         ror     fp_fac+4
         ror     fp_fac+5
-        bcc     .snext
+        bcc     .aligned
         stab    fpi_cnt2
-.snext  decb
-        bne     .sbit
+        bra     .aligned
+        ; 2 .. 7 bits: each byte times 2^(8-n) gives its part in the high byte of the product
+        ; and the part for the byte below it in the low byte
+.smul   ldx     #fpi_shr-2
+        abx
+        ldab    0,x
+        stab    fpi_acc
+        ldaa    fp_fac+5
+        mul
+        orab    fpi_cnt2        ; the bits that leave the extension
+        stab    fpi_cnt2
+        staa    fp_fac+5
+        ldaa    fp_fac+4
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+5
+        stab    fp_fac+5
+        staa    fp_fac+4
+        ldaa    fp_fac+3
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+4
+        stab    fp_fac+4
+        staa    fp_fac+3
+        ldaa    fp_fac+2
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+3
+        stab    fp_fac+3
+        staa    fp_fac+2
+        ldaa    fp_fac+1
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+2
+        stab    fp_fac+2
+        staa    fp_fac+1
+        endc
 .aligned ldaa   fpi_cnt2
         beq     .exact
         ldaa    fp_fac+5
         oraa    #1
         staa    fp_fac+5
-.exact clr     fpi_e
+        if BASIC8
+.exact  clr     fpi_e
         ldab    fp_arg
         stab    fpi_e+1
+        else
+.exact  ldab    fp_arg
+        clra
+        std     fpi_e
+        endc
         ldaa    fp_fac_sign
         cmpa    fp_arg_sign
         bne     .diff
@@ -2365,6 +2419,9 @@ fpi_p_exp    db 7
              db $81,$00,$00,$00,$00 ; x^0  1
         endc
 ; Constants
+        if BASIC8 == 0
+fpi_shr      db $40,$20,$10,$08,$04,$02 ; 2^(8-n) for a shift right by n = 2 .. 7
+        endc
 fp_const_half db $80,$00,$00,$00,$00 ; 1/2
         if BASIC8 == 0
 fpi_c_quarter db $7F,$00,$00,$00,$00 ; 1/4
