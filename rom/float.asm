@@ -236,9 +236,9 @@ fpi_swap ldd     fp_fac
         code
 ; fpi_finish: normalises FAC's mantissa and extension with the exponent in fpi_e (16-bit),
 ; rounds, and stores the exponent: underflow gives 0, overflow jumps to fp_err_ov.
-; Clobbers A, B, X.
+; fpi_norm: the same for a mantissa already normalised. Clobber A, B, X.
 fpi_finish ldaa    fp_fac+1
-        bmi     .norm           ; already normalised (the usual case)
+        bmi     fpi_norm           ; already normalised (the usual case)
         oraa    fp_fac+2
         oraa    fp_fac+3
         oraa    fp_fac+4
@@ -256,7 +256,7 @@ fpi_finish ldaa    fp_fac+1
         subd    #8
         std     fpi_e
         bra     .byte
-.bits   bmi     .norm
+.bits   bmi     fpi_norm
         ldx     fpi_e
 .shl    dex
         asl     fp_fac+5
@@ -266,7 +266,7 @@ fpi_finish ldaa    fp_fac+1
         rol     fp_fac+1
         bpl     .shl
         stx     fpi_e
-.norm   ldd     fpi_e
+fpi_norm ldd    fpi_e
         ble     fpi_zero
         tsta
         bne     fpi_ovf
@@ -680,6 +680,36 @@ fp_mul  ldaa    fp_fac
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
+        if BASIC8 == 0
+        ldd     fp_arg+2
+        bne     .mrows
+        ; ARG of one byte (a small integer): its products with FAC's bytes from the lowest up,
+        ; each in the place of the FAC byte it has used
+        ldaa    fp_fac+4
+        ldab    fp_arg+1
+        mul
+        std     fp_fac+4
+        ldaa    fp_fac+3
+        ldab    fp_arg+1
+        mul
+        addb    fp_fac+4
+        adca    #0
+        std     fp_fac+3
+        ldaa    fp_fac+2
+        ldab    fp_arg+1
+        mul
+        addb    fp_fac+3
+        adca    #0
+        std     fp_fac+2
+        ldaa    fp_fac+1
+        ldab    fp_arg+1
+        mul
+        addb    fp_fac+2
+        adca    #0
+        std     fp_fac+1
+        jmp     fpi_finish
+.mrows  = *
+        endc
         jsr     fpi_mulmant
         ldd     fpi_w
         std     fp_fac+1
@@ -815,12 +845,28 @@ fp_mul  ldaa    fp_fac
         ldab    fp_arg+1
         mul
         addd    fpi_w
-        std     fp_fac+1                ; the top two bytes of the product
+        bpl     .shift          ; the product of two mantissas is at least 2^62
+        std     fp_fac+1
         ldd     fpi_w+2
         std     fp_fac+3
         ldaa    fpi_w+4
         staa    fp_fac+5
-        jmp     fpi_finish
+        jmp     fpi_norm
+.shift  std     fpi_w           ; one place to the left as it moves into FAC
+        ldd     fpi_w+3
+        asld
+        std     fp_fac+4
+        ldd     fpi_w+1
+        rolb
+        rola
+        std     fp_fac+2
+        ldaa    fpi_w
+        rola
+        staa    fp_fac+1
+        ldx     fpi_e
+        dex
+        stx     fpi_e
+        jmp     fpi_norm
         endc
 
 ; --- Division ---------------------------------------------------------------------------------
