@@ -1917,7 +1917,9 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
         if BASIC8 == 0          ; the 8 KB BASIC has no LOG and EXP
         code
 ; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients from the highest power
-; down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG, fpi_t1 (and fpi_t2).
+; down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG (and fpi_t2).
+; fpi_poly keeps its argument on the stack unpacked, as storing and loading it would give it
+; back (rounded once), under the pointer to the coefficient last taken.
 fpi_poly_odd pshx
         jsr     fpi_st2
         jsr     fp_fac_to_arg
@@ -1926,25 +1928,45 @@ fpi_poly_odd pshx
         bsr     fpi_poly
         ldx     #fpi_t2
         jmp     fpi_mulx
-fpi_poly pshx
-        jsr     fpi_st1
-        pulx
+fpi_poly jsr     fpi_round       ; (keeps X)
+        ldaa    fp_fac+6
+        psha
+        ldd     fp_fac+4
+        pshb
+        psha
+        ldd     fp_fac+2
+        pshb
+        psha
+        ldd     fp_fac
+        pshb
+        psha
         ldab    0,x
         stab    fpi_cnt
         inx
         jsr     fp_load_fac
-.term   ldab    #5
-        abx
         pshx
-        ldx     #fpi_t1
-        jsr     fpi_mulx
+.term   tsx
+        ldd     2,x
+        std     fp_arg
+        ldd     4,x
+        std     fp_arg+2
+        ldd     6,x
+        std     fp_arg+4
+        ldaa    8,x
+        staa    fp_arg+6
+        jsr     fp_mul
         pulx
+        ldab    #5
+        abx
         jsr     fp_load_arg
         pshx
         jsr     fp_add
-        pulx
         dec     fpi_cnt
         bne     .term
+        tsx                     ; the pointer and the 7 bytes off the stack
+        ldab    #9
+        abx
+        txs
         rts
 
         endc
