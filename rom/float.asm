@@ -2027,11 +2027,40 @@ fp_sin  clr     fpi_flag        ; bit 0: negate the result
         clr     fp_fac_sign
 .pos    ldx     #fpi_c_inv2pi
         jsr     fpi_mulx
-fpi_sin_turns jsr     fpi_st1
-        jsr     fp_int
-        ldx     #fpi_t1
-        jsr     fpi_subx
-        ldx     #fp_const_half
+        ; the fraction of the turns, exactly x - INT(x) for x >= 0 (x rounded first, as
+        ; storing it would): the integer bits cleared
+fpi_sin_turns jsr     fpi_round
+        ldab    fp_fac
+        cmpb    #$81
+        bcs     .half           ; below 1: itself
+        cmpb    #$A0
+        bcs     .frac
+        jsr     fpi_zero        ; no fraction bits
+        bra     .half
+.frac   clra
+        std     fpi_e
+        subb    #$80            ; the integer bits, 1 .. 31
+        ldx     #fp_fac+1
+.byte   cmpb    #8
+        bcs     .part
+        clr     0,x
+        inx
+        subb    #8
+        bra     .byte
+.part   tstb
+        beq     .norm
+        pshx
+        negb
+        addb    #8
+        ldx     #fpi_masks
+        abx
+        ldaa    0,x
+        pulx
+        coma
+        anda    0,x
+        staa    0,x
+.norm   jsr     fpi_finish
+.half   ldx     #fp_const_half
         jsr     fpi_cmpx
         bgt     .q
         jsr     fp_sub
@@ -2061,7 +2090,7 @@ fp_tan  des
         des
         tsx
         jsr     fp_store_fac
-        bsr     fp_sin
+        jsr     fp_sin
         des
         des
         des
