@@ -658,7 +658,13 @@ fpi_mulmant clra
 ; normalising and rounding.
 fpi_mulx jsr     fp_load_arg
 fp_mul  ldaa    fp_fac
+        if BASIC8
         beq     .r
+        else
+        bne     .nz
+        rts
+.nz     = *
+        endc
         ldab    fp_arg
         bne     .go
         jmp     fpi_zero
@@ -673,8 +679,38 @@ fp_mul  ldaa    fp_fac
         ldaa    fp_arg+4
         beq     .rows
         ldaa    fp_fac+4
-        bne     .cols
-        jsr     fpi_swap
+        beq     .fshort
+        jmp     .cols
+.fshort ldd     fp_fac+2
+        bne     .swap
+        ; FAC of one byte: the same as for ARG of one byte, the other way round
+        ldaa    fp_fac_sign
+        eora    fp_arg_sign
+        staa    fp_fac_sign
+        ldaa    fp_arg+4
+        ldab    fp_fac+1
+        mul
+        std     fp_fac+4
+        ldaa    fp_arg+3
+        ldab    fp_fac+1
+        mul
+        addb    fp_fac+4
+        adca    #0
+        std     fp_fac+3
+        ldaa    fp_arg+2
+        ldab    fp_fac+1
+        mul
+        addb    fp_fac+3
+        adca    #0
+        std     fp_fac+2
+        ldaa    fp_arg+1
+        ldab    fp_fac+1
+        mul
+        addb    fp_fac+2
+        adca    #0
+        std     fp_fac+1
+        jmp     fpi_finish
+.swap   jsr     fpi_swap
 .rows   = *
         endc
         ldaa    fp_fac_sign
