@@ -1186,18 +1186,63 @@ fp_div  ldaa    fp_fac
         stab    fpi_acc+2
         ldaa    fpi_w
         ldx     #fpi_w+1
-.sbyte  ldab    0,x
-        pshx
-        ldx     #8
-.sbit   asld
-        bcs     .ssub
+.sbyte  ldab    0,x             ; eight quotient bits into B as the byte leaves it
+        asld
+        bcs     .ss0
         cmpa    fpi_acc+2
-        bcs     .snext
-.ssub   suba    fpi_acc+2
+        bcs     .sn0
+.ss0    suba    fpi_acc+2
         incb
-.snext  dex
-        bne     .sbit
-        pulx
+.sn0    = *
+        asld
+        bcs     .ss1
+        cmpa    fpi_acc+2
+        bcs     .sn1
+.ss1    suba    fpi_acc+2
+        incb
+.sn1    = *
+        asld
+        bcs     .ss2
+        cmpa    fpi_acc+2
+        bcs     .sn2
+.ss2    suba    fpi_acc+2
+        incb
+.sn2    = *
+        asld
+        bcs     .ss3
+        cmpa    fpi_acc+2
+        bcs     .sn3
+.ss3    suba    fpi_acc+2
+        incb
+.sn3    = *
+        asld
+        bcs     .ss4
+        cmpa    fpi_acc+2
+        bcs     .sn4
+.ss4    suba    fpi_acc+2
+        incb
+.sn4    = *
+        asld
+        bcs     .ss5
+        cmpa    fpi_acc+2
+        bcs     .sn5
+.ss5    suba    fpi_acc+2
+        incb
+.sn5    = *
+        asld
+        bcs     .ss6
+        cmpa    fpi_acc+2
+        bcs     .sn6
+.ss6    suba    fpi_acc+2
+        incb
+.sn6    = *
+        asld
+        bcs     .ss7
+        cmpa    fpi_acc+2
+        bcs     .sn7
+.ss7    suba    fpi_acc+2
+        incb
+.sn7    = *
         stab    0,x
         inx
         cpx     #fpi_w+5
