@@ -763,15 +763,9 @@ fp_mul  ldaa    fp_fac
 .cols   ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
-        ldaa    fp_fac+4
-        ldab    fp_arg+4
-        mul
-        std     fpi_w+6
         ldaa    fp_fac+3
         ldab    fp_arg+4
         mul
-        addb    fpi_w+6
-        adca    #0                      ; no carry: $FE01 + $FE < $10000
         std     fpi_w+5
         ldaa    fp_fac+4
         ldab    fp_arg+3
@@ -805,6 +799,20 @@ fp_mul  ldaa    fp_fac
         bcc     .c2
         inc     fpi_w+3
 .c2    = *
+        ; the lowest product (FAC byte 4 by ARG byte 4, below fpi_w+6) can reach fpi_w+4
+        ; only through fpi_w+5 = $FF: taken only then
+        ldab    fpi_w+5
+        incb
+        bne     .p44
+        ldaa    fp_fac+4
+        ldab    fp_arg+4
+        mul
+        adda    fpi_w+6
+        bcc     .p44
+        inc     fpi_w+4
+        bne     .p44
+        inc     fpi_w+3
+.p44    = *
         ldaa    fp_fac+1
         ldab    fp_arg+4
         mul
