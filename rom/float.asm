@@ -2005,8 +2005,8 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
 
         if BASIC8 == 0          ; the 8 KB BASIC has no LOG and EXP
         code
-; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients from the highest power
-; down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG (and fpi_t2).
+; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients (unpacked) from the
+; highest power down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG (and fpi_t2).
 ; fpi_poly keeps its argument on the stack unpacked, as storing and loading it would give it
 ; back (rounded once), under the pointer to the coefficient last taken.
 fpi_poly_odd pshx
@@ -2031,8 +2031,15 @@ fpi_poly jsr     fpi_round       ; (keeps X)
         psha
         ldab    0,x
         stab    fpi_cnt
+        ldd     1,x
+        std     fp_fac
+        ldd     3,x
+        std     fp_fac+2
+        ldd     5,x
+        std     fp_fac+4
+        ldaa    7,x
+        staa    fp_fac+6
         inx
-        jsr     fp_load_fac
         pshx
 .term   tsx
         ldd     2,x
@@ -2045,9 +2052,16 @@ fpi_poly jsr     fpi_round       ; (keeps X)
         staa    fp_arg+6
         jsr     fp_mul
         pulx
-        ldab    #5
+        ldab    #7
         abx
-        jsr     fp_load_arg
+        ldd     0,x
+        std     fp_arg
+        ldd     2,x
+        std     fp_arg+2
+        ldd     4,x
+        std     fp_arg+4
+        ldaa    6,x
+        staa    fp_arg+6
         pshx
         jsr     fp_add
         dec     fpi_cnt
@@ -2568,41 +2582,42 @@ fp_rnd_seed_from_d eora    fp_rnd_seed
         rts
 
 ; --- Constants --------------------------------------------------------------------------------
-; Polynomials (degree byte, then coefficients from the highest power down)
+; Polynomials: degree byte, then the coefficients from the highest power down, each unpacked
+; as FAC holds it (exponent, mantissa with its top bit, extension 0, sign byte)
         if BASIC8 == 0
 ; sin(2*pi*f) = f * P(f*f) for 0 <= f <= 1/4
 fpi_p_sin    db 5
-             db $84,$E6,$4D,$AF,$A6 ; x^5  -14.3939663395
-             db $86,$28,$0A,$03,$96 ; x^4  42.0097793043
-             db $87,$99,$68,$97,$5F ; x^3  -76.7042798698
-             db $87,$23,$35,$E0,$35 ; x^2  81.6052261889
-             db $86,$A5,$5D,$E7,$29 ; x^1  -41.3417021185
-             db $83,$49,$0F,$DA,$A2 ; x^0  6.28318530694
+             db $84,$E6,$4D,$AF,$A6,$00,$FF ; x^5  -14.3939663395
+             db $86,$A8,$0A,$03,$96,$00,$00 ; x^4  42.0097793043
+             db $87,$99,$68,$97,$5F,$00,$FF ; x^3  -76.7042798698
+             db $87,$A3,$35,$E0,$35,$00,$00 ; x^2  81.6052261889
+             db $86,$A5,$5D,$E7,$29,$00,$FF ; x^1  -41.3417021185
+             db $83,$C9,$0F,$DA,$A2,$00,$00 ; x^0  6.28318530694
 ; atn(x) = x * P(x*x) for |x| <= tan(pi/12)
 fpi_p_atn    db 4
-             db $7D,$45,$2E,$10,$E1 ; x^4  0.0962792700448
-             db $7E,$91,$5C,$62,$56 ; x^3  -0.141953979968
-             db $7E,$4C,$C6,$D0,$44 ; x^2  0.199977163458
-             db $7F,$AA,$AA,$A3,$D5 ; x^1  -0.333333129645
-             db $80,$7F,$FF,$FF,$FF ; x^0  0.999999999767
+             db $7D,$C5,$2E,$10,$E1,$00,$00 ; x^4  0.0962792700448
+             db $7E,$91,$5C,$62,$56,$00,$FF ; x^3  -0.141953979968
+             db $7E,$CC,$C6,$D0,$44,$00,$00 ; x^2  0.199977163458
+             db $7F,$AA,$AA,$A3,$D5,$00,$FF ; x^1  -0.333333129645
+             db $80,$FF,$FF,$FF,$FF,$00,$00 ; x^0  0.999999999767
         endc
         if BASIC8 == 0
 ; ln(m) = u * P(u*u), u = (m-1)/(m+1), for sqrt(1/2) <= m <= sqrt(2)
 fpi_p_log    db 3
-             db $7F,$19,$36,$7F,$40 ; x^3  0.29924390465
-             db $7F,$4C,$AB,$D6,$09 ; x^2  0.39974850521
-             db $80,$2A,$AA,$C3,$9C ; x^1  0.666668153368
-             db $81,$7F,$FF,$FF,$FD ; x^0  1.9999999986
+             db $7F,$99,$36,$7F,$40,$00,$00 ; x^3  0.29924390465
+             db $7F,$CC,$AB,$D6,$09,$00,$00 ; x^2  0.39974850521
+             db $80,$AA,$AA,$C3,$9C,$00,$00 ; x^1  0.666668153368
+             db $81,$FF,$FF,$FF,$FD,$00,$00 ; x^0  1.9999999986
 ; e^r = P(r) for |r| <= ln(2)/2
 fpi_p_exp    db 7
-             db $74,$50,$BF,$02,$58 ; x^7  0.000199075822366
-             db $77,$36,$D3,$B3,$D2 ; x^6  0.00139485902855
-             db $7A,$08,$88,$53,$0C ; x^5  0.00833328352019
-             db $7C,$2A,$AA,$32,$44 ; x^4  0.0416662181378
-             db $7E,$2A,$AA,$AA,$BF ; x^3  0.16666666785
-             db $80,$00,$00,$00,$2E ; x^2  0.50000001071
-             db $81,$00,$00,$00,$00 ; x^1  1
-             db $81,$00,$00,$00,$00 ; x^0  1
+             db $74,$D0,$BF,$02,$58,$00,$00 ; x^7  0.000199075822366
+             db $77,$B6,$D3,$B3,$D2,$00,$00 ; x^6  0.00139485902855
+             db $7A,$88,$88,$53,$0C,$00,$00 ; x^5  0.00833328352019
+             db $7C,$AA,$AA,$32,$44,$00,$00 ; x^4  0.0416662181378
+             db $7E,$AA,$AA,$AA,$BF,$00,$00 ; x^3  0.16666666785
+             db $80,$80,$00,$00,$2E,$00,$00 ; x^2  0.50000001071
+             db $81,$80,$00,$00,$00,$00,$00 ; x^1  1
+             db $81,$80,$00,$00,$00,$00,$00 ; x^0  1
         endc
 ; Constants
         if BASIC8 == 0
