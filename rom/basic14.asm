@@ -107,6 +107,9 @@ nmi_h   sei
         if qk_w-fpi_w
         fail "quick.asm names the floating-point work bytes wrongly"
         endc
+        if ev_facsign-fp_fac_sign
+        fail "eval.asm names the floating-point sign byte wrongly"
+        endc
         if * > $FFF0
         fail "code runs into the vectors"
         endc

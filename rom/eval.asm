@@ -397,11 +397,19 @@ ev_term clr valtyp
 
 ; ev_toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
 ; ILLEGAL QUANTITY. Clobbers A, B, X.
+        if BASIC8 == 0
+ev_facsign = $46        ; fp_fac_sign, named again here: a use of the package's name before
+                        ; the package defines it would give it full addresses everywhere
+        endc
         code
 ev_toint jsr fp_to_int16
         tsta
         bpl .r
+        if BASIC8
         tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
+        else
+        tst ev_facsign      ; a pattern above $7FFF from a positive number is out of range
+        endc
         bne .r
         jmp st_fcerr
 .r      rts
