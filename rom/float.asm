@@ -244,7 +244,11 @@ fpi_finish ldaa    fp_fac+1
         oraa    fp_fac+4
         oraa    fp_fac+5
         bne     .byte
+        if BASIC8
         bra     fpi_zero
+        else
+        jmp     fpi_zero
+        endc
 .byte   ldaa    fp_fac+1
         bne     .bits
         ldd     fp_fac+2
@@ -271,10 +275,37 @@ fpi_norm ldd    fpi_e
         tsta
         bne     fpi_ovf
         stab    fp_fac
+        if BASIC8
         ldaa    fpi_flag
         bita    #$40
         bne     fpi_rts         ; fp_to_string keeps the guard bits while it scales
         ; falls into fpi_round
+        else                    ; as fpi_round below, the extension looked at first
+        ldab    fp_fac_ext
+        beq     .r
+        bmi     .up
+        ldaa    fpi_flag
+        bita    #$40
+        bne     .r              ; fp_to_string keeps the guard bits while it scales
+.clr    clr     fp_fac_ext
+.r      rts
+.up     ldaa    fpi_flag
+        bita    #$40
+        bne     .r
+        ldd     fp_fac+3
+        addd    #1
+        std     fp_fac+3
+        bcc     .clr
+        ldd     fp_fac+1
+        addd    #1
+        std     fp_fac+1
+        bcc     .clr
+        ldaa    #$80
+        staa    fp_fac+1
+        inc     fp_fac
+        bne     .clr
+        jmp     fp_err_ov
+        endc
 
         code
 ; fpi_round: rounds the extension byte into FAC's mantissa and clears it. Clobbers A, B.
