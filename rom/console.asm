@@ -152,8 +152,12 @@ co_outstr ldaa 0,x
 .r      rts
 
 ; co_outinl: print the zero-terminated text placed just after the JSR, return after it.
-; Clobbers A, X.
+; Clobbers A, X. (The 8 KB BASIC calls it through page 0, as ev_chrget.)
+        if BASIC8
+co_inlrom pulx
+        else
 co_outinl pulx
+        endc
         bsr co_outstr
         pshx
         rts

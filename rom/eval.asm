@@ -14,11 +14,23 @@
 ; ev_chrgot: read the character at txtptr, skipping spaces.
 ; Return A = the character, X = txtptr, Z set at the end of a statement (0, ':' or ELSE), carry
 ; set for a digit. Keep B.
+; (In the 8 KB BASIC callers reach them through jumps in page 0, ev_chrget and ev_chrgot there:
+; a 2-byte call. ev_getrom and ev_gotrom are the routines themselves in both.)
         code
+        if BASIC8
+ev_getrom ldx txtptr
+        else
 ev_chrget ldx txtptr
+        endc
         inx
         stx txtptr
+        if BASIC8
+ev_gotrom ldx txtptr
+        else
 ev_chrgot ldx txtptr
+ev_getrom = ev_chrget
+ev_gotrom = ev_chrgot
+        endc
 .l      ldaa 0,x
         cmpa #':'           ; letters and keywords first, the most frequent
         bcs .lo
@@ -46,7 +58,7 @@ ev_synchr pshx
         cmpa 0,x
         pulx
         bne ev_synerr2
-        bra ev_chrget
+        bra ev_getrom
 ev_synerr2 jmp st_synerr
 
 ; ev_chkopen / ev_chkclos / ev_chkcomm: the current character must be '(' / ')' / ','.
@@ -91,7 +103,7 @@ ev_eval tsx
         pshb                ; the floor, at 0,x below
         jsr ev_term
         if BASIC8
-.loop   bsr ev_chrgot
+.loop   bsr ev_gotrom
         beq .end            ; end of statement: the usual case, no table scan
         else
 .loop   ldx txtptr          ; (ev_chrgot only for a space: the end of a statement, 0, ':' or
@@ -284,6 +296,55 @@ ev_relres ldab #2
 .s      clr valtyp
         jmp fp_from_int16
 
+        if BASIC8
+; ev_numlit: the number at txtptr (ev_term's case, FAC = it, txtptr past it). Whole numbers
+; below 64000, the most frequent constants, are read without the general parsing; those with a
+; point, an exponent or digits after a space go through fp_from_string. Clobbers zp_t0.
+        code
+ev_numlit ldx txtptr         ; whole numbers below 64000, the most frequent constants, without
+        clra                ; the general parsing; with a point, an exponent or digits after
+        clrb                ; a space, through fp_from_string
+.dg     std zp_t0
+        ldab 0,x
+        subb #'0'
+        cmpb #10
+        bcc .de
+        inx
+        ldaa zp_t0
+        cmpa #25            ; 6400 x 10 would pass 16 bits
+        bcc .gen
+        pshb
+        ldd zp_t0
+        asld
+        asld
+        addd zp_t0
+        asld
+        std zp_t0
+        pulb
+        clra
+        addd zp_t0
+        bra .dg
+.de     cpx txtptr          ; no digit (a point first)
+        beq .gen
+        jsr fpi_skip
+        cmpa #'.'
+        beq .gen
+        cmpa #'E'
+        beq .gen
+        suba #'0'
+        cmpa #10
+        bcs .gen
+        stx txtptr
+        ldd zp_t0
+        jmp fp_from_uint16
+.gen    ldx txtptr
+        jsr fp_from_string
+        bcc .got
+        jsr ev_skipdot      ; no digit: a lone point is 0 too
+.got    stx txtptr
+        rts
+        endc
+
 ; ev_term: one operand: a number, a string literal, a variable, a function, (expression), or
 ; unary -, + or NOT applied to one.
         code
@@ -352,12 +413,7 @@ ev_term clr valtyp
 .sn     jmp st_synerr
         endc
         if BASIC8
-.num    ldx txtptr
-        jsr fp_from_string
-        bcc .got
-        bsr ev_skipdot      ; no digit: a lone point is 0 too
-.got    stx txtptr
-        rts
+.num    = ev_numlit
         else
 .num    jmp qk_numlit
         endc
@@ -390,9 +446,22 @@ ev_term clr valtyp
         tab
         ldx #fn_table
         abx
+        if BASIC8
+        ldd 0,x
+        bita #fn_num>>8
+        beq .fgo
+        anda #$DF           ; (fn_num cleared)
+        pshb                ; the function, after its "(" number ")"
+        psha
+        jsr ev_chrget
+        jmp ev_parnum
+.fgo    pshb
+        psha
+        else
         ldx 0,x
         pshx
-        jmp ev_chrget       ; the function starts at the character after its token
+        endc
+        jmp ev_getrom       ; the function starts at the character after its token
 
 
 ; ev_toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
@@ -572,7 +641,7 @@ ev_ptrname clr valtyp
         orab #name_str
         stab varnam+1
         com valtyp
-        jmp ev_chrget
+        jmp ev_getrom
 .r      rts
 .sn     jmp st_synerr
         else
@@ -596,7 +665,7 @@ ev_ptrname clr valtyp
         orab #name_str
         stab varnam+1
         com valtyp
-        jmp ev_chrget
+        jmp ev_getrom
 .r      cmpa #':'           ; flags as ev_chrgot gives them: no space or digit can be here
         beq .rz
         cmpa #tok_else
@@ -745,8 +814,7 @@ ev_array ldx varnam
         bne .dd
         ldaa 4,x
         cmpa zp_u0
-        bne .bs
-        bra .elem
+        beq .elem
 .bs     ldab #err_bs
         jmp st_error
 .fc     jmp st_fcerr

@@ -115,20 +115,6 @@ fp_load_fac ldd     0,x
         clr     fp_fac_ext
         rts
 
-        if BASIC8
-        code
-; fp_load_arg: ARG = packed number at X (by way of FAC: shorter, slower). Takes X (kept).
-; Clobbers A, B.
-fp_load_arg pshx
-        bsr     .swap
-        pulx
-        pshx
-        bsr     fp_load_fac
-        bsr     .swap
-        pulx
-        rts
-.swap   bra     fpi_swap
-        else
         code
 ; fp_load_arg: ARG = packed number at X. Takes X (kept). Clobbers A, B.
 fp_load_arg ldd     0,x
@@ -150,8 +136,6 @@ fp_load_arg ldd     0,x
 .zero   clr     fp_arg_sign
         clr     fp_arg_ext
         rts
-
-        endc
 
         code
 ; fpi_st1, fpi_st2: fpi_t1 / fpi_t2 = FAC packed.  fpi_ld1, fpi_ld2: FAC = fpi_t1 / fpi_t2.
@@ -1316,7 +1300,6 @@ fpi_trunc ldd     fp_fac+1
         clr     fpi_cnt2
         ldab    #$A0
         subb    fp_fac
-        if BASIC8 == 0          ; whole bytes first (the 8 KB BASIC shifts bit by bit)
 .byte   cmpb    #8
         bcs     .bits
         ldaa    fpi_w+4
@@ -1333,7 +1316,6 @@ fpi_trunc ldd     fp_fac+1
         clr     fpi_w
         subb    #8
         bra     .byte
-        endc
 .bits   tstb
         beq     .done
 .bit    lsr     fpi_w
@@ -1455,7 +1437,7 @@ fp_to_int16 ldaa    fp_fac
         beq     .zero
         cmpa    #$90
         bhi     .fc
-        bsr     fpi_trunc
+        jsr     fpi_trunc
         ldd     fpi_w+2
         tst     fp_fac_sign
         bpl     .r
@@ -1546,8 +1528,8 @@ fp_to_uint8 bsr     fp_to_int16
 .fc     jmp     fp_err_fc
 
         code
-; fp_from_int16: FAC = D, signed. fp_from_uint16: FAC = D, unsigned. fp_from_a: FAC = A,
-; unsigned. Clobber A, B, X.
+; fp_from_int16: FAC = D, signed. fp_from_uint16: FAC = D, unsigned, normalised in D (exact,
+; nothing to round). fp_from_a: FAC = A, unsigned. Clobber A, B, X.
 fp_from_a tab
         clra
         bra     fp_from_uint16
@@ -1559,16 +1541,6 @@ fp_from_int16 tsta
         bsr     fp_from_uint16
         com     fp_fac_sign
         rts
-        if BASIC8
-fp_from_uint16 std     fp_fac+1
-        clra
-        clrb
-        std     fp_fac+3
-        std     fp_fac+5
-        ldab    #$90
-        std     fpi_e
-        jmp     fpi_finish
-        else                    ; (faster: normalised in D, exact, nothing to round)
 fp_from_uint16 std     fp_fac+1
         ldd     #0
         std     fp_fac+3
@@ -1593,7 +1565,6 @@ fp_from_uint16 std     fp_fac+1
         rts
 .z      staa    fp_fac
         rts
-        endc
 
 ; --- Powers of ten ----------------------------------------------------------------------------
 

@@ -1,18 +1,19 @@
 ; Functions. Each is entered with txtptr on the character after its token (ev_chrget done) and
 ; returns its value in FAC or strdsc with valtyp set; all clobber A, B, X and the scratch words.
 
-        if BASIC8
-fn_table dw f_sgn, f_int, f_abs, f_sqr, st_naerr, st_naerr, st_naerr, st_naerr, st_naerr, st_naerr, f_rnd
+        if BASIC8               ; fn_num marks those that take "(" number ")" first (ev_term
+fn_num  = $2000                 ; reads it; no address in the image has this bit)
+fn_table dw fp_sgn+fn_num, fp_int+fn_num, fp_abs+fn_num, fp_sqr+fn_num, st_naerr, st_naerr
+        dw st_naerr, st_naerr, st_naerr, st_naerr, fp_rnd+fn_num
+        dw st_naerr, f_fre+fn_num, st_naerr, f_peek+fn_num, f_len, f_str+fn_num, f_val, f_asc
+        dw f_chr+fn_num, st_naerr
         else
 fn_table dw f_sgn, f_int, f_abs, f_sqr, f_log, f_exp, f_cos, f_sin, f_tan, f_atn, f_rnd
-        endc
-        if BASIC8
-        dw st_naerr, f_fre, st_naerr, f_peek, f_len, f_str, f_val, f_asc, f_chr, st_naerr
-        else
         dw f_usr, f_fre, f_pos, f_peek, f_len, f_str, f_val, f_asc, f_chr, f_inkey
         endc
         dw f_left, f_right, f_mid
 
+        if BASIC8 == 0
 f_sgn   jsr ev_parnum
         jmp fp_sgn
 f_int   jsr ev_parnum
@@ -21,7 +22,6 @@ f_abs   jsr ev_parnum
         jmp fp_abs
 f_sqr   jsr ev_parnum
         jmp fp_sqr
-        if BASIC8 == 0
 f_log   jsr ev_parnum
         jmp fp_log
 f_exp   jsr ev_parnum
@@ -34,9 +34,9 @@ f_tan   jsr ev_parnum
         jmp fp_tan
 f_atn   jsr ev_parnum
         jmp fp_atn
-        endc
 f_rnd   jsr ev_parnum
         jmp fp_rnd
+        endc
 
         if BASIC8 == 0          ; the 8 KB BASIC has no USR and no POS
 ; USR(x): call the machine-code routine whose address is at $00FA with x in FAC; its result
@@ -50,7 +50,7 @@ f_usr   jsr ev_parnum
 ; FRE(x): free bytes between the arrays and the strings, after collecting garbage. (The 8 KB
 ; BASIC takes a number only.)
         if BASIC8
-f_fre   jsr ev_parnum
+f_fre   = *                 ; (the number read by ev_term)
         else
 f_fre   bsr fn_parany
         endc
@@ -79,7 +79,11 @@ fn_parany jsr ev_chkopen
         endc
 
 ; PEEK(a).
+        if BASIC8
+f_peek  = *                 ; (the number read by ev_term)
+        else
 f_peek  jsr ev_parnum
+        endc
         jsr fp_to_int16
         pshb
         psha
@@ -87,20 +91,22 @@ f_peek  jsr ev_parnum
         ldaa 0,x
         jmp fp_from_a
 
-; LEN(s$).
-f_len   jsr ev_parstr
-        ldx strdsc
+; fn_parstrf: "(" string ")": X = its descriptor, valtyp 0, the temporary given back (its text
+; stays until the next string is made). fn_strfre: the same for the string just read.
+fn_parstrf jsr ev_parstr
+fn_strfre ldx strdsc
         jsr sr_freetmp
         clr valtyp
+        rts
+
+; LEN(s$).
+f_len   bsr fn_parstrf
         ldaa 0,x
         jmp fp_from_a
 
 ; ASC(s$): the code of the first character; ILLEGAL QUANTITY for "".
         code
-f_asc   jsr ev_parstr
-        ldx strdsc
-        jsr sr_freetmp
-        clr valtyp
+f_asc   bsr fn_parstrf
         tst 0,x
         beq .fc
         ldx 1,x
@@ -109,7 +115,11 @@ f_asc   jsr ev_parstr
 .fc     jmp st_fcerr
 
 ; CHR$(n).
+        if BASIC8
+f_chr   = *                 ; (the number read by ev_term)
+        else
 f_chr   jsr ev_parnum
+        endc
         jsr fp_to_uint8
         pshb
         ldab #1
@@ -153,7 +163,11 @@ f_inkey clrb
 
 ; STR$(x): the number as PRINT shows it, without the trailing space.
         code
+        if BASIC8
+f_str   = *                 ; (the number read by ev_term)
+        else
 f_str   jsr ev_parnum
+        endc
         jsr fp_to_string
         stx zp_u0
         clrb
@@ -185,20 +199,17 @@ f_val   jsr ev_parstr
         clra
         addd #1
         jsr ev_getspace     ; may collect: the string is still a live temporary here
-        ldx strdsc
-        ldab 0,x
-        clra
-        std mvcnt
-        ldx 1,x
-        stx mvsrc
         ldx strend
         stx mvdst
-        jsr pg_movedn
+        ldx strdsc
+        jsr sr_copy
         ldx mvdst
         clr 0,x
-        ldx strdsc
-        jsr sr_freetmp
-        clr valtyp
+        if BASIC8               ; (near enough for a branch there)
+        bsr fn_strfre
+        else
+        jsr fn_strfre
+        endc
         ldx strend
         jmp fp_from_string
 
@@ -213,13 +224,7 @@ f_right bsr fn_strarg
         suba zp_u2          ; len - n (n already cut to len)
         staa zp_u1
         bra fn_substr
-f_mid   jsr ev_chkopen
-        jsr ev_frmevl
-        jsr ev_chkstr
-        ldx strdsc
-        pshx
-        jsr ev_chkcomm
-        jsr ev_getbyte
+f_mid   bsr fn_strn
         tstb
         beq .fc
         decb
@@ -245,15 +250,22 @@ f_mid   jsr ev_chkopen
         staa zp_u2
         bra fn_substr
 .fc     jmp st_fcerr
-; fn_strarg: "(" string "," n ")" -> zp_u0 = descriptor, zp_u2 = n cut to the length.
+; fn_strn: "(" string "," n: B = n, and the string's descriptor pushed under the return
+; address (the caller pulls it).
         code
-fn_strarg jsr ev_chkopen
+fn_strn jsr ev_chkopen
         jsr ev_frmevl
         jsr ev_chkstr
-        ldx strdsc
+        pulx                ; the return address
+        ldd strdsc
+        pshb
+        psha
         pshx
         jsr ev_chkcomm
-        jsr ev_getbyte
+        jmp ev_getbyte
+; fn_strarg: "(" string "," n ")" -> zp_u0 = descriptor, zp_u2 = n cut to the length.
+        code
+fn_strarg bsr fn_strn
         stab zp_u2
         jsr ev_chkclos
         pulx

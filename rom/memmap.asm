@@ -94,10 +94,17 @@ jkey    = $EC   ; the line number read last by st_linref from the program: where
 jend    = $EE   ; stand (0: none), where they end, and the line it names
 jdst    = $F5
         endc
+        if BASIC8               ; jumps to the routines called most, a 2-byte JSR away
+ev_chrget = $F0 ; (jmp ev_getrom)  set by b8_zpinit at every entry from the monitor: the
+ev_chrgot = $F3 ; (jmp ev_gotrom)  monitor and the BASIC leave $F0-$FB alone otherwise
+sr_freetmp = $F6 ; (jmp sr_frtrom)
+co_outinl = $F9 ; (jmp co_inlrom)
+        else
 tpdir   = $F0   ; CLOAD: nonzero while loading over the program itself
 tpstart = $F1   ; CLOAD: where the recording is loaded, and its length
 tplen   = $F3
 usrvec  = $FA   ; USR: address of the machine-code routine (FAC in, FAC out)
+        endc
 cursor  = $FC   ; cursor shadow (fixed by the hardware)
 
 ; --- RAM areas ---------------------------------------------------------------------------------

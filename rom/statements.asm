@@ -67,8 +67,8 @@ st_warmst lds #stktop
         clr io_kstat
         clr io_key
         clr keyflg
+        clr tpdir               ; (the 8 KB BASIC never loads in the program's place)
         endc
-        clr tpdir
         if BASIC8 == 0          ; the 8 KB BASIC comes back from the monitor: what it showed
         jsr co_clrscr           ; stays on the screen
         endc
@@ -178,7 +178,10 @@ st_clearv ldx #0
 ; end of the direct line or of the program. Esc breaks.
         code
         if BASIC8
-st_newstt bra .key          ; the monitor's key check is quick enough
+st_newstt ldaa mon_keylatch  ; a key kept by the monitor's output, or one at the port
+        bne .key
+        ldaa io_kstat
+        bmi .key
         else
 st_newstt ldaa io_key        ; a key not yet taken (see strobe)
         bne .key
@@ -250,7 +253,7 @@ st_dostmt tsta
         abx
         ldx 0,x
 .go     pshx
-        jmp ev_chrget       ; the statement starts after its keyword
+        jmp ev_getrom       ; the statement starts after its keyword
 .let    jsr ev_isalpha
         bcs .sn
         jmp st_let
@@ -781,13 +784,13 @@ st_let     ldaa #1
         pula
         pulx
         cmpa valtyp
-        bne .tm
+        bne st_tmj
 ; st_assign: store the value just computed into the variable at X (type already checked).
 st_assign tst valtyp
         bne .s
         jmp fp_store_fac
 .s      jmp sr_strasg
-.tm     jmp st_tmerr
+st_tmj  jmp st_tmerr
 
 ; FOR v = a TO b [STEP c].
         code
@@ -800,8 +803,7 @@ st_for     ldaa #1
 .simple jsr ev_simvar
         clr crflag
         tst valtyp
-        beq *+5
-        jmp .tm
+        bne st_tmj
         stx forptr
         pshx
         ldaa #'='
@@ -865,31 +867,16 @@ st_for     ldaa #1
         inx
         inx
         jsr fp_store_fac    ; the step
-        ldx ctlsp           ; the limit, from the processor stack
-        ldab #8
+        ldab #5             ; (X = ctlsp + 3) the limit, pulled from the processor stack
         abx
-        stx zp_t0
-        tsx
-        ldab #5
-.cp     ldaa 0,x
-        inx
-        pshx
-        ldx zp_t0
+.cp     pula
         staa 0,x
         inx
-        stx zp_t0
-        pulx
         decb
         bne .cp
-        ins
-        ins
-        ins
-        ins
-        ins
         ins                 ; and the variable's address
         ins
         rts
-.tm     jmp st_tmerr
 .om     jmp st_omerr
         if BASIC8 == 0
 st_one5 db $81,0,0,0,0      ; 1 (the 8 KB BASIC takes fp_const_one, see basic8.asm)
@@ -1095,7 +1082,7 @@ st_print   beq .nl
         bne .item
 .nl     jmp co_crlf
 .semi   jsr ev_chrget
-        bne .item
+.semt   bne .item
         rts
 .comma  jsr co_column
         cmpa #56
@@ -1148,9 +1135,7 @@ st_print   beq .nl
         decb
         bne .sl
 .tsn    jsr ev_chrgot       ; like ; and , a TAB( or SPC( at the end keeps the line going
-        beq .r1
-        jmp .item
-.r1     rts
+        bra .semt
 
         if BASIC8 == 0
 .key    psha
@@ -1280,8 +1265,7 @@ st_getvals clr itemct       ; items taken
         cmpa #','
         beq .comma
         tsta
-        beq *+5
-        jmp .bad
+        bne .bad
         jsr co_outinl       ; more values wanted
         asc "?? "
         db 0
@@ -1294,6 +1278,12 @@ st_getvals clr itemct       ; items taken
         beq .comma
         jsr st_datfind
         bra .item
+.bad    tst rdflag
+        beq .redo
+        ldx datlin
+        stx curlin
+        jmp st_synerr
+.redo   jmp st_redo
 .comma  jsr ev_chrget
 .item   pula                ; the variable's type
         staa valtyp
@@ -1347,12 +1337,6 @@ st_getvals clr itemct       ; items taken
         jsr ev_skipdot
         stx txtptr
         bra .end
-.bad    tst rdflag
-        beq .redo
-        ldx datlin
-        stx curlin
-        jmp st_synerr
-.redo   jmp st_redo
 
 ; st_datfind: move txtptr (in the program) to the first item of the next DATA statement.
 ; Errors: OUT OF DATA.
@@ -1376,6 +1360,6 @@ st_datfind ldx txtptr
         bra st_datfind
 .rem    jsr st_skipln
         bra st_datfind
-.f      jmp ev_chrget
+.f      jmp ev_getrom
 .od     ldab #err_od
         jmp st_error

@@ -61,9 +61,14 @@ sr_istemp cpx #tempst
 
 ; sr_freetmp: the string described at X is no longer needed. When X is the newest temporary it is
 ; popped, and when its block is the newest one, the block is given back.
-; Returns X unchanged. Keeps B. Clobbers A.
+; Returns X unchanged. Keeps B. Clobbers A. (The 8 KB BASIC calls it through page 0, as
+; ev_chrget.)
         code
+        if BASIC8
+sr_frtrom pshb
+        else
 sr_freetmp pshb
+        endc
         stx zp_t4
         bsr sr_istemp
         bcs .r
@@ -296,6 +301,16 @@ sr_applys ldaa opid
 .res    jmp ev_relres
 .tm     jmp st_tmerr
 
+; sr_copy: the string described at X copied to mvdst (pg_movedn: mvdst ends past it).
+; Clobbers A, B, X.
+        code
+sr_copy ldab 0,x
+        clra
+        std mvcnt
+        ldx 1,x
+        stx mvsrc
+        jmp pg_movedn
+
 ; sr_concat: strdsc = left (X) + right (strdsc).
         code
 sr_concat stx zp_u0
@@ -311,19 +326,9 @@ sr_concat stx zp_u0
         stx zp_u3
         stx mvdst
         ldx zp_u0
-        ldab 0,x
-        clra
-        std mvcnt
-        ldx 1,x
-        stx mvsrc
-        jsr pg_movedn
+        bsr sr_copy
         ldx zp_u1
-        ldab 0,x
-        clra
-        std mvcnt
-        ldx 1,x
-        stx mvsrc
-        jsr pg_movedn
+        bsr sr_copy
         ldx zp_u1
         bsr sr_frtmp2
         ldx zp_u0
@@ -382,12 +387,7 @@ sr_strasg stx zp_u0
         stx mvdst
         stx zp_u3
         ldx zp_u1
-        ldab 0,x
-        clra
-        std mvcnt
-        ldx 1,x
-        stx mvsrc
-        jsr pg_movedn
+        jsr sr_copy
         ldx zp_u0
         ldab zp_u2
         stab 0,x

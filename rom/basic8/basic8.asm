@@ -34,6 +34,7 @@ BASIC8  = 1
         include memmap.asm
 
 ttycol  = $FC   ; column of the terminal's cursor, as counted by co_outch
+mon_keylatch = $D6 ; the monitor's key latch: a key its output took from the port, or 0
 
 ; --- The monitor's entry points --------------------------------------------------------------
 mon_monitor = $F803 ; back to its prompt
@@ -53,11 +54,30 @@ mon_findhdr = $F81B ; find the header named at X of type A (0: any): C clear, A 
         jmp warm8
 
 cold8   lds #stktop
+        bsr b8_zpinit
         jmp st_cold
-warm8   ldx warm
+warm8   bsr b8_zpinit
+        ldx warm
         cpx #$A55A
         bne cold8
         jmp st_warmst
+
+; b8_zpinit: the page-0 jumps through which the most frequent calls go (memmap.asm), set at
+; both entries: nothing else writes there, but a program or the monitor's E may have.
+b8_zpinit ldaa #$7E         ; jmp
+        staa ev_chrget
+        staa ev_chrgot
+        staa sr_freetmp
+        staa co_outinl
+        ldx #ev_getrom
+        stx ev_chrget+1
+        ldx #ev_gotrom
+        stx ev_chrgot+1
+        ldx #sr_frtrom
+        stx sr_freetmp+1
+        ldx #co_inlrom
+        stx co_outinl+1
+        rts
 
 ; MON: back to the monitor's prompt; CONT goes on after it when it stood in a program.
 st_mon  jsr st_savecont

@@ -100,6 +100,41 @@ TEST(Basic8Session, EscBreaksARunningProgramAndContGoesOn) {
     EXPECT_EQ(rig.answer("PRINT I>I1"), "-1\n"); // it counted on after CONT
 }
 
+// Keys pressed while a program prints are taken from the port by the monitor's output and kept
+// in its latch: the run loop sees them there too. Other keys are dropped, Esc breaks.
+TEST(Basic8Session, EscBreaksAProgramThatPrintsAndOtherKeysAreDropped) {
+    Basic8Rig rig;
+    rig.start();
+    rig.enter("10 N=N+1:PRINT \"" + std::string(60, 'X') + "\";:GOTO 10"); // mostly printing
+    rig.type("RUN\r");
+    rig.run_cycles(1'000'000);
+    // Each key comes as the monitor's PUTCHAR ($F806) is entered: that output takes it.
+    constexpr uint16_t putchar_entry = 0xF806;
+    ASSERT_TRUE(rig.run_to(putchar_entry, 100'000));
+    rig.m.io_page[6] = 'A';
+    rig.m.io_page[7] = 0x80;
+    rig.run_cycles(1'000'000);
+    EXPECT_EQ(rig.output.find("BREAK"), std::string::npos);
+    ASSERT_TRUE(rig.run_to(putchar_entry, 100'000));
+    rig.m.io_page[6] = 0x1B;
+    rig.m.io_page[7] = 0x80;
+    ASSERT_TRUE(rig.run_to_key_wait());
+    EXPECT_NE(rig.output.find("BREAK IN 10\r\nREADY\r\n"), std::string::npos);
+    EXPECT_EQ(rig.answer("PRINT N>100"), "-1\n");
+}
+
+// The page-0 jumps through which the BASIC calls its most frequent routines are set again at
+// every entry from the monitor, whatever a machine-code routine left there.
+TEST(Basic8Session, WSetsThePageZeroJumpsAgain) {
+    Basic8Rig rig;
+    rig.start();
+    rig.enter("10 A$=\"AB\"+\"C\":FOR I=1 TO 2:PRINT A$;I;:NEXT");
+    rig.command("MON");
+    for (int a = 0xF0; a <= 0xFB; ++a) rig.m.ram[a] = 0x00;
+    EXPECT_EQ(rig.command("W"), "READY\n");
+    EXPECT_EQ(rig.answer("RUN"), "ABC 1 ABC 2\n");
+}
+
 TEST(Basic8Session, InputIsAnsweredAtTheKeyboard) {
     Basic8Rig rig;
     rig.start();

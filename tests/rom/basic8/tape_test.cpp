@@ -67,6 +67,26 @@ TEST(Basic8Tape, TheEightKilobyteBasicLoadsWhatTheOtherSaved) {
     EXPECT_EQ(rig.answer("LIST 20"), "20 IF I>3 THEN PRINT \"OK\" ELSE PRINT \"NO\"\n");
 }
 
+// A program that records itself goes on after CSAVE, and one loaded runs: the BASIC's page-0
+// jumps (memmap.asm) live beside the monitor's tape state and come through its tape routines.
+TEST(Basic8Tape, AProgramGoesOnAfterItsOwnCsaveAndRunsOnceLoaded) {
+    std::vector<uint8_t> recording;
+    {
+        Basic8Rig rig(1);
+        blank_tape(rig.tape);
+        rig.start();
+        rig.enter("10 CSAVE \"SELF\":FOR I=1 TO 3:PRINT I*2;:NEXT:PRINT MID$(\"GONE ON\",1)");
+        EXPECT_EQ(rig.answer("RUN"), " 2  4  6 GONE ON\n");
+        recording = bytes_of(rig.tape);
+    }
+    Basic8Rig rig(1);
+    load_tape(rig.tape, recording);
+    rig.start();
+    EXPECT_EQ(rig.command("CLOAD"), "FOUND SELF\nREADY\n");
+    rig.tape.position = rig.tape.length; // (its CSAVE records at the end)
+    EXPECT_EQ(rig.answer("RUN"), " 2  4  6 GONE ON\n");
+}
+
 TEST(Basic8Tape, TheFourteenKilobyteBasicLoadsWhatTheEightSaved) {
     BasicRig rig;
     load_tape(rig.tape, saved_by_basic8("EIGHT"));
