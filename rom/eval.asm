@@ -404,7 +404,7 @@ ev_term clr valtyp
 .nf     jmp st_synerr
 .var    clr crflag
         jsr ev_ptrget
-        tst valtyp
+        ldab valtyp         ; (a load: quicker than tst on page 0)
         bne .sv
         jmp fp_load_fac
 .sv     stx strdsc
@@ -419,7 +419,11 @@ ev_term clr valtyp
         endc
 .str    jmp sr_strlit
 .plus   jsr ev_chrget
+        if BASIC8               ; (near enough for a branch there)
+        bra ev_term
+        else
         jmp ev_term
+        endc
 .neg    jsr ev_chrget
         ldab #7
         jsr ev_eval
@@ -454,7 +458,7 @@ ev_term clr valtyp
         pshb                ; the function, after its "(" number ")"
         psha
         jsr ev_chrget
-        jmp ev_parnum
+        bra ev_parnum
 .fgo    pshb
         psha
         else

@@ -267,7 +267,11 @@ fn_strn jsr ev_chkopen
         code
 fn_strarg bsr fn_strn
         stab zp_u2
+        if BASIC8               ; (near enough for a branch there)
+        bsr ev_chkclos
+        else
         jsr ev_chkclos
+        endc
         pulx
         stx zp_u0
         ldaa 0,x

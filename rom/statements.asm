@@ -452,7 +452,11 @@ st_break_list = *
         jsr co_outinl
         asc "BREAK"
         db 0
+        if BASIC8               ; (near enough for a branch there)
+        bsr st_inline
+        else
         jsr st_inline
+        endc
         jsr co_crlf
         jmp st_ready
         if BASIC8
@@ -708,7 +712,7 @@ st_on      jsr ev_getbyte
 ; ELSE going with the nearest IF before it that has none yet.
         code
 st_if      jsr ev_frmevl
-        tst valtyp
+        ldab valtyp         ; (a load: quicker than tst on page 0)
         beq .num
         ldx strdsc          ; a string is true when not empty
         jsr sr_freetmp
@@ -786,7 +790,7 @@ st_let     ldaa #1
         cmpa valtyp
         bne st_tmj
 ; st_assign: store the value just computed into the variable at X (type already checked).
-st_assign tst valtyp
+st_assign ldab valtyp       ; (a load: quicker than tst on page 0)
         bne .s
         jmp fp_store_fac
 .s      jmp sr_strasg
@@ -919,12 +923,12 @@ st_next    beq .any
         endc
         ldx 1,x
         stx varptr
-        jsr fp_load_fac
+        jsr fp_load_arg     ; (the variable in ARG: usually the larger, as fp_add wants it)
         ldx forptr
         inx
         inx
         inx
-        jsr fp_load_arg
+        jsr fp_load_fac
         jsr fp_add
         ldx varptr
         jsr fp_store_fac
@@ -1077,7 +1081,11 @@ st_print   beq .nl
         bra .next
 .str    ldx strdsc
         jsr sr_freetmp
+        if BASIC8               ; (near enough for a branch there)
+        bsr st_outdsc
+        else
         jsr st_outdsc
+        endc
 .next   jsr ev_chrgot
         bne .item
 .nl     jmp co_crlf
@@ -1276,14 +1284,23 @@ st_getvals clr itemct       ; items taken
         bra .item
 .rd     cmpa #','
         beq .comma
+        if BASIC8               ; (near enough for branches there)
+        bsr st_datfind
+        bra .item
+.bad    tst rdflag
+        beq st_redo
+        else
         jsr st_datfind
         bra .item
 .bad    tst rdflag
         beq .redo
+        endc
         ldx datlin
         stx curlin
         jmp st_synerr
+        if BASIC8 == 0
 .redo   jmp st_redo
+        endc
 .comma  jsr ev_chrget
 .item   pula                ; the variable's type
         staa valtyp

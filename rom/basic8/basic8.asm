@@ -24,7 +24,10 @@
 ; Entry points: $C000 cold start (the monitor's B: a new program, the banner and the free
 ; memory), $C003 warm start (W: program and variables kept; a cold start when BASIC has not
 ; been started yet). RAM is used as by the 14 KB BASIC (memmap.asm), clear of the monitor's
-; $00D4-$00EF; $00FC holds the column the output has reached.
+; $00D4-$00EF; $00FC holds the column the output has reached; $00F0-$00FB hold jumps to the
+; four routines called most (a JSR to page 0 is a byte shorter), set again at both entry
+; points; the run loop reads the monitor's key latch ($00D6) to call its key check only when
+; a key waits.
 
         cpu 6803
         ilist on
