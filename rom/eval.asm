@@ -403,7 +403,11 @@ ev_term clr valtyp
         bls .func
 .nf     jmp st_synerr
 .var    clr crflag
+        if BASIC8
+        jsr ev_ptrgl        ; (the letter is in A)
+        else
         jsr ev_ptrget
+        endc
         ldab valtyp         ; (a load: quicker than tst on page 0)
         bne .sv
         jmp fp_load_fac
@@ -546,9 +550,13 @@ ev_getbyte jsr ev_frmnum
 ; variable is created when crflag is nonzero; otherwise X points at a zero value. Arrays are
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
+; ev_ptrgl: the same with the name's letter in A at txtptr (ev_term has looked; valtyp 0).
         code
         if BASIC8
+ev_ptrgl bsr ev_ptrnl
+        bra ev_ptrg2
 ev_ptrget bsr ev_ptrname
+ev_ptrg2 = *
         else
 ev_ptrget ldx txtptr        ; a one-letter number variable, the most frequent: straight on
         ldaa 0,x
@@ -616,10 +624,10 @@ ev_ptrget ldx txtptr        ; a one-letter number variable, the most frequent: s
 ; character after it (ev_chrgot). Errors: SYNTAX ERROR when no letter is there.
         code
         if BASIC8               ; (shorter: through ev_chrget)
-ev_ptrname clr valtyp
-        jsr ev_chrgot
+ev_ptrname jsr ev_chrgot
         jsr ev_isalpha
         bcs .sn
+ev_ptrnl clr valtyp
         staa varnam
         clr varnam+1
         jsr ev_chrget

@@ -254,9 +254,13 @@ st_dostmt tsta
         ldx 0,x
 .go     pshx
         jmp ev_getrom       ; the statement starts after its keyword
+        if BASIC8               ; (st_let sees the letter)
+.let    jmp st_let
+        else
 .let    jsr ev_isalpha
         bcs .sn
         jmp st_let
+        endc
 .sn     bra st_synerr
 
 st_table dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
@@ -773,11 +777,20 @@ st_if      jsr ev_frmevl
 .none   stx txtptr
         jmp st_skipln
 
-; LET v = e.
+; LET v = e. (The 8 KB BASIC: A = the first character, ev_chrgot done, as st_dostmt leaves it
+; for a LET without its keyword.)
         code
+        if BASIC8
+st_let  jsr ev_isalpha
+        bcs st_snj
+        ldab #1
+        stab crflag
+        jsr ev_ptrgl        ; (the letter is in A)
+        else
 st_let     ldaa #1
         staa crflag
         jsr ev_ptrget
+        endc
         clr crflag
         pshx
         ldaa valtyp
@@ -795,6 +808,9 @@ st_assign ldab valtyp       ; (a load: quicker than tst on page 0)
         jmp fp_store_fac
 .s      jmp sr_strasg
 st_tmj  jmp st_tmerr
+        if BASIC8
+st_snj  jmp st_synerr
+        endc
 
 ; FOR v = a TO b [STEP c].
         code
@@ -802,8 +818,12 @@ st_for     ldaa #1
         staa crflag
         jsr ev_ptrname      ; a simple variable: an array element is refused
         cmpa #'('
+        if BASIC8               ; (near enough for a branch there)
+        beq st_snj
+        else
         bne .simple
         jmp st_synerr
+        endc
 .simple jsr ev_simvar
         clr crflag
         tst valtyp
