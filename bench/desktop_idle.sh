@@ -19,7 +19,8 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
-display_number=$((90 + RANDOM % 100))
+# A display of its own: KELVANE_BENCH_DISPLAY when set (e.g. 57), else a random one.
+display_number=${KELVANE_BENCH_DISPLAY:-$((90 + RANDOM % 100))}
 xvfb_pid=
 app_pid=
 cleanup() {

@@ -19,17 +19,26 @@
 // Driving it: `screen_set_picture` once with the picture (not owned), then `screen_present`
 // whenever a new picture should be shown. A present only schedules a repaint, and only when the
 // picture changed since the last one (its `changes` count moved): an unchanged picture costs
-// nothing per present. Then only the pixel rows that differ from the picture kept are scaled
-// again and repainted (at whole-number ratios; at others the whole picture is scaled), so a
-// blinking cursor repaints one text line. While a repaint is pending, further presents add
-// nothing: the paint takes what changed until then. Qt merges the repaints asked for while
-// events are pending and paints after serving queued input, so presents never hold up typing.
-// A repaint the window system asks for (an uncovered window) draws the kept image again.
+// nothing per present. While a repaint is pending, further presents add nothing: the paint takes
+// what changed until then. Qt merges the repaints asked for while events are pending and paints
+// after serving queued input, so presents never hold up typing. A repaint the window system
+// asks for (an uncovered window) draws the kept image again.
+//
+// Scaling only what changed: the widget keeps a copy of the picture's pixels as the picture
+// stores them (`flat`), its text-line bands a ring turned by `kept_origin` like the picture's own
+// (`FrameBuffer::line_origin`), and compares the picture with it row by row. At whole-number
+// ratios the kept image (`scaled`) holds the bands in the same storage order (`ring`): only the
+// rows that differ are scaled again, a scroll turns the ring instead of moving pixels, and the
+// paint draws the ring's runs of rows where they are shown. So a blinking cursor scales and
+// repaints one text line, and a scroll scales the new line and repaints the text area from
+// the kept image. At other ratios the smoothing spreads each row into its neighbours: any
+// change scales the whole picture again, in the order shown.
 #pragma once
 
 #include "video/frame_buffer.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -58,16 +67,21 @@ class ScreenWidget : public QWidget {
     ScreenFit fit = ScreenFit::keep_shape;
     double shape = 560.0 / 432.0;
     uint32_t border_colour = 0x00202020; // 0x00RRGGBB
-    int scale_count = 0; // pictures (or rows of one) scaled, for tests and diagnostics
+    int scale_count = 0;  // pictures (or rows of one) scaled, for tests and diagnostics
+    int rows_scaled = 0;  // picture rows scaled, for tests and diagnostics
+    QRegion last_painted; // the part of the widget the last paint drew, for tests and diagnostics
 
-    // What the kept image shows: the picture as last taken (`flat`, top row first), scaled to
-    // `scaled_rect` (device pixels, within the widget); the picture's change count then, and
-    // the count a present last looked at.
+    // What the kept image shows: the picture as last taken (`flat`, in the picture's storage
+    // order, its ring of bands turned by `kept_origin`), scaled to `scaled_rect` (device pixels,
+    // within the widget), in storage order while `ring`, else in the order shown; the picture's
+    // change count then, and the count a present last looked at.
     bool update_pending = false; // a repaint is asked for and has not come yet
     uint32_t scaled_changes = 0;
     uint32_t requested_changes = 0;
     QRect scaled_rect;
     QImage scaled;
+    bool ring = false;
+    int32_t kept_origin = 0;
     std::vector<uint32_t> flat = std::vector<uint32_t>(frame_pixels);
 
   protected:
@@ -83,3 +97,7 @@ void screen_present(ScreenWidget& w);
 
 // The picture scaled as described above to `target` device pixels (for the paint and tests).
 QImage screen_scaled_image(const uint32_t* pixels, QSize target);
+
+// The kept image in the order shown (the ring's bands put in place), as the paint draws it;
+// null before the first paint. For tests and diagnostics.
+QImage screen_shown_image(const ScreenWidget& w);

@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -99,8 +100,20 @@ void be_the_host(MainWindow& w) {
     Host& h = w.sys.host;
     h = Host{};
     h.context = &w;
-    h.present_frame = [](void* c) { present_frame(win(c)); };
-    h.refresh_status_bar = [](void* c) { refresh_status_bar(win(c)); };
+    h.present_frame = [](void* c) {
+        MainWindow& mw = win(c);
+        if (mw.ticking)
+            mw.present_due = true;
+        else
+            present_frame(mw);
+    };
+    h.refresh_status_bar = [](void* c) {
+        MainWindow& mw = win(c);
+        if (mw.ticking)
+            mw.status_due = true;
+        else
+            refresh_status_bar(mw);
+    };
     h.post_warning = [](void* c, Message m) { post_warning(win(c), m); };
     h.pause_changed = [](void* c, bool paused) {
         win(c).actions.at(MenuCommand::pause)->setChecked(paused);
@@ -445,8 +458,22 @@ void show_clipboard_error(MainWindow& w) {
 
 void refresh_status_bar(MainWindow& w) {
     if (w.full_screen) return;
-    StatusBarTexts texts = system_status_texts(w.sys);
-    for (int i = 0; i < status_bar_parts; ++i) status_bar_set_part(*w.status, i, q(texts.parts[i]));
+    // The texts follow from the tape's name, counter and protection and the language alone.
+    const Tape& tape = w.sys.tape;
+    MainWindow::StatusSource& source = w.status_source;
+    int64_t position = int64_t(tape.position) / tape_block_size;
+    int64_t length = int64_t(tape.length) / tape_block_size;
+    bool write_protect = w.sys.settings.tape_write_protect == 1;
+    bool read_only = tape.mounted && tape.read_only;
+    int language = w.sys.settings.language;
+    if (source.tape_name != tape.name || source.position != position || source.length != length ||
+        source.write_protect != write_protect || source.read_only != read_only ||
+        source.language != language) {
+        source = {tape.name, position, length, write_protect, read_only, language};
+        StatusBarTexts texts = system_status_texts(w.sys);
+        for (int i = 0; i < status_bar_parts; ++i)
+            status_bar_set_part(*w.status, i, q(texts.parts[i]));
+    }
     desktop_refresh(w); // the last part: the pause or the typing progress
 }
 
@@ -760,7 +787,11 @@ void machine_key(MainWindow& w, int vk, int state, bool auto_repeat) {
 void main_window_tick(MainWindow& w) {
     ++w.tick_count;
     bool runs = machine_runs(w);
+    w.ticking = true;
     state_commands_tick(w);
+    w.ticking = false;
+    if (std::exchange(w.present_due, false)) present_frame(w);
+    if (std::exchange(w.status_due, false)) refresh_status_bar(w);
     desktop_tick(w);
     if (!runs) return;
     // The machine has had its chance to read the key: the next one goes in for the next tick.

@@ -96,6 +96,18 @@ class MainWindow : public QMainWindow {
     std::deque<std::pair<int, int>> pending_keys; // virtual key, modifier state
     bool key_unread = false; // a key with a code went in and the machine has not run since
     int tick_count = 0;
+    // While the tick runs the machine, its frame events only note that the picture and the
+    // status bar are due; the tick shows them once when the machine has run.
+    bool ticking = false;
+    bool present_due = false;
+    bool status_due = false;
+    // What the status bar's first three parts were last made from: the same again sets nothing.
+    struct StatusSource {
+        std::string tape_name;
+        int64_t position = -1, length = -1;
+        bool write_protect = false, read_only = false;
+        int language = -1;
+    } status_source;
 
     // Shows every message box of the window; tests replace it to answer boxes themselves.
     // Returns true for OK.

@@ -43,6 +43,30 @@ TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
     EXPECT_EQ(sys->machine.io_page[7], 0xFF);
 }
 
+// A tick's frame events (a dozen at 9,999 kHz) show the picture once, when the machine has run;
+// a tick with nothing new (the machine paused) paints nothing.
+TEST_F(SystemWindowTest, ATickShowsThePictureOnceAndNothingWhenNothingChanged) {
+    Settings s;
+    s.cpu_khz = 9999;
+    start(s);
+    pump_events();
+    for (int k = 0; k < 10; ++k) {
+        int taken = window.screen->scale_count;
+        uint32_t changes = sys->frame.changes;
+        tick();
+        pump_events();
+        EXPECT_NE(sys->frame.changes, changes) << "the cursor blinks a few times a tick";
+        EXPECT_LE(window.screen->scale_count - taken, 1) << "tick " << k;
+    }
+    set_pause(window, 1);
+    pump_events();
+    int painted = window.screen->paint_count, taken = window.screen->scale_count;
+    tick(5);
+    pump_events();
+    EXPECT_EQ(window.screen->paint_count, painted);
+    EXPECT_EQ(window.screen->scale_count, taken);
+}
+
 TEST_F(SystemWindowTest, KeysReachTheKeyboardPort) {
     start(Settings{});
     QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
