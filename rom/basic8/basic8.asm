@@ -18,8 +18,9 @@
 ; Added: MON, back to the monitor's prompt (from which W comes back, program kept, and CONT
 ; goes on after a MON in a program). The reset button is the monitor's cold start; an SWI in a
 ; machine-code routine shows the registers at the monitor's prompt, and its G goes on.
-; Slower than the 14 KB image where its shorter routines cost time (division, INT, number
-; printing, loading ARG): about 1.5 times on loops of arithmetic.
+; Slower than the 14 KB image where its shorter routines cost time (division, aligning the
+; operands of an addition, number printing, no caches of variables and lines): about 1.5
+; times on loops of arithmetic.
 ;
 ; Entry points: $C000 cold start (the monitor's B: a new program, the banner and the free
 ; memory), $C003 warm start (W: program and variables kept; a cold start when BASIC has not
