@@ -71,6 +71,7 @@ irq_h   ldx tick
 
         include program.asm
         include quick.asm
+        include tape.asm
         if * > $D52B
         fail "code runs into the reset handler at $D52B"
         endc
@@ -102,10 +103,12 @@ nmi_h   sei
 
         include eval.asm
         include statements.asm
-        include tape.asm
         include float.asm
         if qk_w-fpi_w
         fail "quick.asm names the floating-point work bytes wrongly"
+        endc
+        if ev_facsign-fp_fac_sign
+        fail "eval.asm names the floating-point sign byte wrongly"
         endc
         if * > $FFF0
         fail "code runs into the vectors"
