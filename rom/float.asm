@@ -2013,8 +2013,7 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
 ; back (rounded once), under the pointer to the coefficient last taken.
 fpi_poly_odd pshx
         jsr     fpi_st2
-        jsr     fp_fac_to_arg
-        jsr     fp_mul
+        jsr     fpi_square      ; (float14.asm)
         pulx
         bsr     fpi_poly
         ldx     #fpi_t2
