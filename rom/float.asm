@@ -2402,7 +2402,11 @@ fp_pow  ldaa    fp_fac
         aslb
         orab    #1
         stab    fpi_flag        ; as the general way sets it: an integer, odd or not
-        ldab    #8
+        cmpa    #2
+        bne     .bits
+        jsr     fp_arg_to_fac   ; x^2, the one square of the way below
+        jmp     fp_mul
+.bits   ldab    #8
 .top    decb
         asla
         bcc     .top
