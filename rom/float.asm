@@ -5,7 +5,8 @@
 ; Each routine sits in its own "code" section, so local labels never meet the includer's.
 ; The zero-page equates below come first: code assembled before the include that names them
 ; gets extended addressing in crasm's first pass, so include this file early (or repeat the
-; equates) to keep direct addressing and a stable layout. About 3.5 KB of code and tables.
+; equates) to keep direct addressing and a stable layout. About 4.3 KB of code and tables.
+; With BASIC8 = 0 the includer also includes float14.asm (fpi_square), where it has room.
 ;
 ; Number format
 ;   Packed (variables, arrays, constants), 5 bytes: exponent (excess $80, value =
@@ -64,12 +65,13 @@
 ; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
 ; 2E-10 times the size of the argument.
 ;
-; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
-;   fp_add 210-400, fp_mul 740 (about 450 when one side is a small integer), fp_div 1,800-2,000
-;   (940 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250, fp_to_string 1,700
-;   for an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
-;   "3.14159265", SQR 5,800, SIN 9,600, COS 10,200, TAN 21,900, ATN 11,000, LOG 9,600,
-;   EXP 13,700, 1.5^10 3,000, 1.5^2.5 24,100, RND 700.
+; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat), 14 KB BASIC:
+;   fp_add 200-370, fp_mul 550-610 (about 220-250 when one side is a small integer), fp_div
+;   1,800-2,000 (700 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250,
+;   fp_to_string 1,700 for an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for
+;   "12345" and 4,900 for "3.14159265", SQR 5,500, SIN 6,900, COS 7,500, TAN 16,400, ATN 9,100,
+;   LOG 7,000, EXP 10,600, 1.5^10 1,400, 1.5^2.5 18,500, RND 700. The 8 KB BASIC's shorter
+;   multiply, addition and division take longer.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
@@ -2013,8 +2015,7 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
 ; back (rounded once), under the pointer to the coefficient last taken.
 fpi_poly_odd pshx
         jsr     fpi_st2
-        jsr     fp_fac_to_arg
-        jsr     fp_mul
+        jsr     fpi_square      ; (float14.asm)
         pulx
         bsr     fpi_poly
         ldx     #fpi_t2
@@ -2401,7 +2402,11 @@ fp_pow  ldaa    fp_fac
         aslb
         orab    #1
         stab    fpi_flag        ; as the general way sets it: an integer, odd or not
-        ldab    #8
+        cmpa    #2
+        bne     .bits
+        jsr     fp_arg_to_fac   ; x^2, the one square of the way below
+        jmp     fp_mul
+.bits   ldab    #8
 .top    decb
         asla
         bcc     .top

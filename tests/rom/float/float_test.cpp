@@ -320,8 +320,28 @@ TEST_F(Fp, AddAndMultiplyBitForBitAsTheirRulesSay) {
             pairs.emplace_back(PackedOperands::with(0x81, f, false),
                                PackedOperands::with(0x80, a, gen() % 2));
     }
+    // squares whose lowest byte product decides a carry
+    while (pairs.size() < 3600) {
+        uint32_t f = static_cast<uint32_t>(gen()) | 0x800000F0u;
+        uint64_t low = uint64_t{f} * f - uint64_t{f & 0xFF} * (f & 0xFF);
+        if (((low >> 16) & 0xFF) == 0xFF) {
+            Packed p = PackedOperands::with(0x80 + static_cast<int>(gen() % 8), f, gen() % 2);
+            pairs.emplace_back(p, p);
+        }
+    }
     int failures = 0;
     for (const auto& [a, f] : pairs) {
+        // the square of FAC (by way of the polynomials) as the product of FAC and ARG
+        Packed square;
+        bool square_ok = model_mul(f, f, &square);
+        rig.set(fprig::fac, f);
+        ASSERT_TRUE(rig.call("fpi_square")) << rig.failure;
+        if (!(square_ok ? rig.error == fprig::none && rig.get_packed(fprig::fac) == square &&
+                              rig.ram(fprig::fac_ext) == 0
+                        : rig.error == fprig::overflow) &&
+            ++failures <= 10)
+            ADD_FAILURE() << "square of " << hex(f) << ": got " << hex(rig.get_packed(fprig::fac))
+                          << " (seed " << seed << ")";
         for (const char* op : {"fp_add", "fp_mul"}) {
             Packed want;
             bool ok = std::string(op) == "fp_add" ? model_add(a, f, &want) : model_mul(a, f, &want);
