@@ -97,10 +97,32 @@ ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
     // What read_cell would read from a drawn pattern byte: 1 where it is not the background.
     bool lit[16];
     for (int v = 0; v < 16; ++v) lit[v] = fb.palette[v] != fb.palette[0];
-    if (cache.charset != charset) cache.filled = false;
+    // A look-up by the generator's bytes, not only by where they are: a character generator
+    // loaded again into the same place is seen.
+    if (cache.charset != charset ||
+        std::memcmp(cache.charset_bytes.data(), charset, cache.charset_bytes.size()) != 0) {
+        cache.filled = false;
+        std::memcpy(cache.charset_bytes.data(), charset, cache.charset_bytes.size());
+        for (int n = 0; n < 128; ++n)
+            cache.glyph_bits[size_t(n)] = pack_glyph(charset, lookup_order[size_t(n)]);
+        cache.seen_glyphs.fill(-2);
+    }
+    auto find = [&cache](uint64_t pattern) {
+        size_t slot = (pattern * 0x9E3779B97F4A7C15ull) >> 56;
+        if (cache.seen_glyphs[slot] != -2 && cache.seen_patterns[slot] == pattern)
+            return int{cache.seen_glyphs[slot]};
+        int glyph = -1;
+        for (int n = 0; n < 128; ++n)
+            if (cache.glyph_bits[size_t(n)] == pattern) {
+                glyph = lookup_order[size_t(n)];
+                break;
+            }
+        cache.seen_patterns[slot] = pattern;
+        cache.seen_glyphs[slot] = static_cast<int16_t>(glyph);
+        return glyph;
+    };
     bool only_background_unlit = !lit[0];
     for (int v = 1; v < 16; ++v) only_background_unlit = only_background_unlit && lit[v];
-    GlyphTable glyphs(charset);
     for (int band = 0; band < screen_lines; ++band) {
         const CellPattern* now = &fb.shown[band * screen_columns];
         auto& kept = cache.patterns[band];
@@ -112,8 +134,8 @@ ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
         for (int column = 0; column < screen_columns; ++column) {
             if (cache.filled && kept[column] == now[column]) continue;
             kept[column] = now[column];
-            row[column] = glyph_text(glyphs.find(
-                only_background_unlit ? pack_nonzero(kept[column]) : pack_lit(kept[column], lit)));
+            row[column] = glyph_text(find(only_background_unlit ? pack_nonzero(kept[column])
+                                                                : pack_lit(kept[column], lit)));
         }
     }
     cache.filled = true;
@@ -124,7 +146,7 @@ ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
     // The cursor cell reads as the character that belongs there, as in screen_read.
     if (t.cursor_cell >= 0 && t.cursor_cell < screen_cells)
         text.lines[t.cursor_cell / screen_columns][t.cursor_cell % screen_columns] =
-            glyph_text(glyphs.find(pack(t.saved_cell)));
+            glyph_text(find(pack(t.saved_cell)));
     return text;
 }
 

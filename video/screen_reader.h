@@ -52,6 +52,13 @@ struct ScreenReadCache {
     std::array<uint64_t, screen_lines> stamps{}; // the bands' stamps when last read
     bool filled = false;
     const uint8_t* charset = nullptr;
+    // The character generator's glyphs packed 64 bits each, in look-up order, and the
+    // patterns looked up lately with the glyph each is (a table indexed by a hash of the
+    // pattern; glyph -2: no pattern there yet), for the generator `charset_bytes` holds.
+    std::array<uint8_t, 1024> charset_bytes{};
+    std::array<uint64_t, 128> glyph_bits{};
+    std::array<uint64_t, 256> seen_patterns{};
+    std::array<int16_t, 256> seen_glyphs{};
 };
 ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
                               ScreenReadCache& cache);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 TEST(ScreenReader, ReadsTextAndTheCursorCellWhateverThePhase) {
@@ -71,6 +74,17 @@ TEST(ScreenReader, TheCachedReadIsTheWholeRead) {
     same("after a clear");
     rig.print_following_shadow("READY");
     same("after a clear and more text");
+
+    // A user's character generator, then loaded again in the same place with "R" changed.
+    std::array<uint8_t, 1024> user;
+    std::memcpy(user.data(), terminal_charset(rig.terminal), user.size());
+    rig.terminal.charset = user.data();
+    rig.print_following_shadow(" RUN");
+    same("with a user's generator");
+    user[size_t(('R' - 64) * 8 + 3)] ^= 0xFF;
+    same("after the generator changed in place");
+    rig.print_following_shadow(" RR");
+    same("after more text in the changed glyph");
 }
 
 } // namespace
