@@ -13,6 +13,7 @@
 ;   functions.asm   numeric and other functions
 ;   tape.asm        CSAVE and CLOAD
 ;   float.asm       the floating-point package (its own zero page at $0040-$008F)
+;   float14.asm     its squaring, kept in the segment of functions.asm, which has room
 ;   memmap.asm      the memory map, I/O addresses, error numbers and tokens they all share
 ;
 ; RAM as the interpreter uses it:
@@ -71,6 +72,7 @@ irq_h   ldx tick
 
         include program.asm
         include quick.asm
+        include tape.asm
         if * > $D52B
         fail "code runs into the reset handler at $D52B"
         endc
@@ -91,6 +93,7 @@ swi_h   sei
         jmp st_swi_break
 
         include functions.asm
+        include float14.asm
         if * > $DE9F
         fail "code runs into the NMI handler at $DE9F"
         endc
@@ -102,10 +105,24 @@ nmi_h   sei
 
         include eval.asm
         include statements.asm
-        include tape.asm
         include float.asm
         if qk_w-fpi_w
         fail "quick.asm names the floating-point work bytes wrongly"
+        endc
+        if ev_facsign-fp_fac_sign
+        fail "eval.asm names the floating-point sign byte wrongly"
+        endc
+        if fq_fac-fp_fac
+        fail "float14.asm names FAC wrongly"
+        endc
+        if fq_sign-fp_fac_sign
+        fail "float14.asm names FAC's sign byte wrongly"
+        endc
+        if fq_e-fpi_e
+        fail "float14.asm names the working exponent wrongly"
+        endc
+        if fq_w-fpi_w
+        fail "float14.asm names the floating-point work bytes wrongly"
         endc
         if * > $FFF0
         fail "code runs into the vectors"

@@ -120,7 +120,11 @@ co_outspc psha
         bra co_crlf2
 co_crlf psha
         ldaa #$0D
+        if BASIC8               ; (near enough for a branch there)
+co_crlf2 bsr co_outch
+        else
 co_crlf2 jsr co_outch
+        endc
         pula
         rts
 

@@ -403,8 +403,12 @@ ev_term clr valtyp
         bls .func
 .nf     jmp st_synerr
 .var    clr crflag
+        if BASIC8
+        jsr ev_ptrgl        ; (the letter is in A)
+        else
         jsr ev_ptrget
-        tst valtyp
+        endc
+        ldab valtyp         ; (a load: quicker than tst on page 0)
         bne .sv
         jmp fp_load_fac
 .sv     stx strdsc
@@ -419,7 +423,11 @@ ev_term clr valtyp
         endc
 .str    jmp sr_strlit
 .plus   jsr ev_chrget
+        if BASIC8               ; (near enough for a branch there)
+        bra ev_term
+        else
         jmp ev_term
+        endc
 .neg    jsr ev_chrget
         ldab #7
         jsr ev_eval
@@ -454,7 +462,7 @@ ev_term clr valtyp
         pshb                ; the function, after its "(" number ")"
         psha
         jsr ev_chrget
-        jmp ev_parnum
+        bra ev_parnum
 .fgo    pshb
         psha
         else
@@ -466,11 +474,19 @@ ev_term clr valtyp
 
 ; ev_toint: D = INT(FAC) for AND, OR and NOT, which must lie in -32768..32767, else
 ; ILLEGAL QUANTITY. Clobbers A, B, X.
+        if BASIC8 == 0
+ev_facsign = $46        ; fp_fac_sign, named again here: a use of the package's name before
+                        ; the package defines it would give it full addresses everywhere
+        endc
         code
 ev_toint jsr fp_to_int16
         tsta
         bpl .r
+        if BASIC8
         tst fp_fac_sign     ; a pattern above $7FFF from a positive number is out of range
+        else
+        tst ev_facsign      ; a pattern above $7FFF from a positive number is out of range
+        endc
         bne .r
         jmp st_fcerr
 .r      rts
@@ -542,9 +558,13 @@ ev_getbyte jsr ev_frmnum
 ; variable is created when crflag is nonzero; otherwise X points at a zero value. Arrays are
 ; created with 11 elements per dimension when first used (or by DIM, dimflg set).
 ; Clobbers A, B, the scratch words.
+; ev_ptrgl: the same with the name's letter in A at txtptr (ev_term has looked; valtyp 0).
         code
         if BASIC8
+ev_ptrgl bsr ev_ptrnl
+        bra ev_ptrg2
 ev_ptrget bsr ev_ptrname
+ev_ptrg2 = *
         else
 ev_ptrget ldx txtptr        ; a one-letter number variable, the most frequent: straight on
         ldaa 0,x
@@ -612,10 +632,10 @@ ev_ptrget ldx txtptr        ; a one-letter number variable, the most frequent: s
 ; character after it (ev_chrgot). Errors: SYNTAX ERROR when no letter is there.
         code
         if BASIC8               ; (shorter: through ev_chrget)
-ev_ptrname clr valtyp
-        jsr ev_chrgot
+ev_ptrname jsr ev_chrgot
         jsr ev_isalpha
         bcs .sn
+ev_ptrnl clr valtyp
         staa varnam
         clr varnam+1
         jsr ev_chrget

@@ -5,7 +5,8 @@
 ; Each routine sits in its own "code" section, so local labels never meet the includer's.
 ; The zero-page equates below come first: code assembled before the include that names them
 ; gets extended addressing in crasm's first pass, so include this file early (or repeat the
-; equates) to keep direct addressing and a stable layout. About 3.5 KB of code and tables.
+; equates) to keep direct addressing and a stable layout. About 4.3 KB of code and tables.
+; With BASIC8 = 0 the includer also includes float14.asm (fpi_square), where it has room.
 ;
 ; Number format
 ;   Packed (variables, arrays, constants), 5 bytes: exponent (excess $80, value =
@@ -64,12 +65,13 @@
 ; functions are good to about 9 digits (TAN less so near its poles), SIN and COS to about
 ; 2E-10 times the size of the argument.
 ;
-; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat):
-;   fp_add 210-400, fp_mul 740 (about 450 when one side is a small integer), fp_div 1,800-2,000
-;   (940 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250, fp_to_string 1,700
-;   for an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for "12345" and 4,900 for
-;   "3.14159265", SQR 5,800, SIN 9,600, COS 10,200, TAN 21,900, ATN 11,000, LOG 9,600,
-;   EXP 13,700, 1.5^10 3,000, 1.5^2.5 24,100, RND 700.
+; Cycles, measured on the emulated 6803 (the bench's kelvane_bench_romfloat), 14 KB BASIC:
+;   fp_add 200-370, fp_mul 550-610 (about 220-250 when one side is a small integer), fp_div
+;   1,800-2,000 (700 by a small integer), fp_cmp 60, fp_int 200, fp_to_int16 130-250,
+;   fp_to_string 1,700 for an integer and 4,000-6,000 otherwise, fp_from_string 1,800 for
+;   "12345" and 4,900 for "3.14159265", SQR 5,500, SIN 6,900, COS 7,500, TAN 16,400, ATN 9,100,
+;   LOG 7,000, EXP 10,600, 1.5^10 1,400, 1.5^2.5 18,500, RND 700. The 8 KB BASIC's shorter
+;   multiply, addition and division take longer.
 
 fp_fac          = $40           ; exponent; mantissa fp_fac+1 .. fp_fac+4
 fp_fac_ext      = $45           ; extension (guard) byte
@@ -220,15 +222,19 @@ fpi_swap ldd     fp_fac
         code
 ; fpi_finish: normalises FAC's mantissa and extension with the exponent in fpi_e (16-bit),
 ; rounds, and stores the exponent: underflow gives 0, overflow jumps to fp_err_ov.
-; Clobbers A, B, X.
+; fpi_norm: the same for a mantissa already normalised. Clobber A, B, X.
 fpi_finish ldaa    fp_fac+1
-        bmi     .norm           ; already normalised (the usual case)
+        bmi     fpi_norm           ; already normalised (the usual case)
         oraa    fp_fac+2
         oraa    fp_fac+3
         oraa    fp_fac+4
         oraa    fp_fac+5
         bne     .byte
+        if BASIC8
         bra     fpi_zero
+        else
+        jmp     fpi_zero
+        endc
 .byte   ldaa    fp_fac+1
         bne     .bits
         ldd     fp_fac+2
@@ -240,7 +246,7 @@ fpi_finish ldaa    fp_fac+1
         subd    #8
         std     fpi_e
         bra     .byte
-.bits   bmi     .norm
+.bits   bmi     fpi_norm
         ldx     fpi_e
 .shl    dex
         asl     fp_fac+5
@@ -250,15 +256,42 @@ fpi_finish ldaa    fp_fac+1
         rol     fp_fac+1
         bpl     .shl
         stx     fpi_e
-.norm   ldd     fpi_e
+fpi_norm ldd    fpi_e
         ble     fpi_zero
         tsta
         bne     fpi_ovf
         stab    fp_fac
+        if BASIC8
         ldaa    fpi_flag
         bita    #$40
         bne     fpi_rts         ; fp_to_string keeps the guard bits while it scales
         ; falls into fpi_round
+        else                    ; as fpi_round below, the extension looked at first
+        ldab    fp_fac_ext
+        beq     .r
+        bmi     .up
+        ldaa    fpi_flag
+        bita    #$40
+        bne     .r              ; fp_to_string keeps the guard bits while it scales
+.clr    clr     fp_fac_ext
+.r      rts
+.up     ldaa    fpi_flag
+        bita    #$40
+        bne     .r
+        ldd     fp_fac+3
+        addd    #1
+        std     fp_fac+3
+        bcc     .clr
+        ldd     fp_fac+1
+        addd    #1
+        std     fp_fac+1
+        bcc     .clr
+        ldaa    #$80
+        staa    fp_fac+1
+        inc     fp_fac
+        bne     .clr
+        jmp     fp_err_ov
+        endc
 
         code
 ; fpi_round: rounds the extension byte into FAC's mantissa and clears it. Clobbers A, B.
@@ -396,7 +429,19 @@ fp_add  ldaa    fp_arg
         ; shift FAC's mantissa right by B bits into the extension; bits shifted out of it
         ; leave a mark in its lowest bit, so that rounding after a subtraction stays right
         clr     fpi_cnt2
-        if BASIC8 == 0          ; whole bytes first (the 8 KB BASIC shifts bit by bit)
+        if BASIC8               ; bit by bit (shorter, slower)
+.sbits  tstb
+        beq     .aligned
+.sbit   lsr     fp_fac+1
+        ror     fp_fac+2
+        ror     fp_fac+3
+        ror     fp_fac+4
+        ror     fp_fac+5
+        bcc     .snext
+        stab    fpi_cnt2
+.snext  decb
+        bne     .sbit
+        else                    ; whole bytes first, then what is left by multiplying
 .sbyte  cmpb    #8
         bcs     .sbits
         ldaa    fp_fac+5
@@ -413,26 +458,68 @@ fp_add  ldaa    fp_arg
         clr     fp_fac+1
         subb    #8
         bra     .sbyte
-        endc
 .sbits  tstb
         beq     .aligned
-.sbit   lsr     fp_fac+1
+        cmpb    #1
+        bne     .smul
+        lsr     fp_fac+1
         ror     fp_fac+2
         ror     fp_fac+3
         ror     fp_fac+4
         ror     fp_fac+5
-        bcc     .snext
+        bcc     .aligned
         stab    fpi_cnt2
-.snext  decb
-        bne     .sbit
+        bra     .aligned
+        ; 2 .. 7 bits: each byte times 2^(8-n) gives its part in the high byte of the product
+        ; and the part for the byte below it in the low byte
+.smul   ldx     #fpi_shr-2
+        abx
+        ldab    0,x
+        stab    fpi_acc
+        ldaa    fp_fac+5
+        mul
+        orab    fpi_cnt2        ; the bits that leave the extension
+        stab    fpi_cnt2
+        staa    fp_fac+5
+        ldaa    fp_fac+4
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+5
+        stab    fp_fac+5
+        staa    fp_fac+4
+        ldaa    fp_fac+3
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+4
+        stab    fp_fac+4
+        staa    fp_fac+3
+        ldaa    fp_fac+2
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+3
+        stab    fp_fac+3
+        staa    fp_fac+2
+        ldaa    fp_fac+1
+        ldab    fpi_acc
+        mul
+        orab    fp_fac+2
+        stab    fp_fac+2
+        staa    fp_fac+1
+        endc
 .aligned ldaa   fpi_cnt2
         beq     .exact
         ldaa    fp_fac+5
         oraa    #1
         staa    fp_fac+5
-.exact clr     fpi_e
+        if BASIC8
+.exact  clr     fpi_e
         ldab    fp_arg
         stab    fpi_e+1
+        else
+.exact  ldab    fp_arg
+        clra
+        std     fpi_e
+        endc
         ldaa    fp_fac_sign
         cmpa    fp_arg_sign
         bne     .diff
@@ -584,30 +671,98 @@ fpi_mulmant clra
 
         code
 ; fp_mul: FAC = ARG * FAC. Clobbers A, B, X. fpi_mulx: the same with ARG loaded from X.
+; Only the product's top five bytes are kept (the mantissa and the extension byte), before
+; normalising and rounding.
 fpi_mulx jsr     fp_load_arg
 fp_mul  ldaa    fp_fac
+        if BASIC8
         beq     .r
+        else
+        bne     .nz
+        rts
+.nz     = *
+        endc
         ldab    fp_arg
         bne     .go
         jmp     fpi_zero
-        ; rows are taken over ARG's bytes and skip zero ones: give ARG the short mantissa
-.go     = *
-        if BASIC8 == 0
-        ldaa    fp_fac+4
-        bne     .exp
-        ldaa    fp_arg+4
-        beq     .exp
-        jsr     fpi_swap
-        ldab    fp_arg
-        endc
-.exp    clra
+.go     clra
         addb    fp_fac
         adca    #0
         subd    #$80
         std     fpi_e
+        if BASIC8 == 0
+        ; rows are taken over ARG's bytes and skip zero ones: when one side is short (a small
+        ; integer), it becomes ARG; two full mantissas go a column at a time
+        ldaa    fp_arg+4
+        beq     .rows
+        ldaa    fp_fac+4
+        beq     .fshort
+        jmp     .cols
+.fshort ldd     fp_fac+2
+        bne     .swap
+        ; FAC of one byte: the same as for ARG of one byte, the other way round
         ldaa    fp_fac_sign
         eora    fp_arg_sign
         staa    fp_fac_sign
+        ldaa    fp_arg+4
+        ldab    fp_fac+1
+        mul
+        std     fp_fac+4
+        ldaa    fp_arg+3
+        ldab    fp_fac+1
+        mul
+        addb    fp_fac+4
+        adca    #0
+        std     fp_fac+3
+        ldaa    fp_arg+2
+        ldab    fp_fac+1
+        mul
+        addb    fp_fac+3
+        adca    #0
+        std     fp_fac+2
+        ldaa    fp_arg+1
+        ldab    fp_fac+1
+        mul
+        addb    fp_fac+2
+        adca    #0
+        std     fp_fac+1
+        jmp     fpi_finish
+.swap   jsr     fpi_swap
+.rows   = *
+        endc
+        ldaa    fp_fac_sign
+        eora    fp_arg_sign
+        staa    fp_fac_sign
+        if BASIC8 == 0
+        ldd     fp_arg+2
+        bne     .mrows
+        ; ARG of one byte (a small integer): its products with FAC's bytes from the lowest up,
+        ; each in the place of the FAC byte it has used
+        ldaa    fp_fac+4
+        ldab    fp_arg+1
+        mul
+        std     fp_fac+4
+        ldaa    fp_fac+3
+        ldab    fp_arg+1
+        mul
+        addb    fp_fac+4
+        adca    #0
+        std     fp_fac+3
+        ldaa    fp_fac+2
+        ldab    fp_arg+1
+        mul
+        addb    fp_fac+3
+        adca    #0
+        std     fp_fac+2
+        ldaa    fp_fac+1
+        ldab    fp_arg+1
+        mul
+        addb    fp_fac+2
+        adca    #0
+        std     fp_fac+1
+        jmp     fpi_finish
+.mrows  = *
+        endc
         jsr     fpi_mulmant
         ldd     fpi_w
         std     fp_fac+1
@@ -617,6 +772,163 @@ fp_mul  ldaa    fp_fac
         staa    fp_fac+5
         jmp     fpi_finish
 .r      rts
+        if BASIC8 == 0
+        ; the sixteen byte products from the lowest column up: the product of FAC byte i and
+        ; ARG byte j adds into fpi_w+i+j-2 and the byte after it, its carry into fpi_w+i+j-3
+        ; (the first carry into a byte sets it, later ones count it up); the lowest columns
+        ; count only for the carries they pass up
+.cols   ldaa    fp_fac_sign
+        eora    fp_arg_sign
+        staa    fp_fac_sign
+        ldaa    fp_fac+3
+        ldab    fp_arg+4
+        mul
+        std     fpi_w+5
+        ldaa    fp_fac+4
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+5
+        std     fpi_w+5
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+4
+        ldaa    fp_fac+2
+        ldab    fp_arg+4
+        mul
+        addd    fpi_w+4
+        std     fpi_w+4
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+3
+        ldaa    fp_fac+3
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+4
+        std     fpi_w+4
+        bcc     .c1
+        inc     fpi_w+3
+.c1    = *
+        ldaa    fp_fac+4
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+4
+        std     fpi_w+4
+        bcc     .c2
+        inc     fpi_w+3
+.c2    = *
+        ; the lowest product (FAC byte 4 by ARG byte 4, below fpi_w+6) can reach fpi_w+4
+        ; only through fpi_w+5 = $FF: taken only then
+        ldab    fpi_w+5
+        incb
+        bne     .p44
+        ldaa    fp_fac+4
+        ldab    fp_arg+4
+        mul
+        adda    fpi_w+6
+        bcc     .p44
+        inc     fpi_w+4
+        bne     .p44
+        inc     fpi_w+3
+.p44    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+4
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+2
+        ldaa    fp_fac+2
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        bcc     .c3
+        inc     fpi_w+2
+.c3    = *
+        ldaa    fp_fac+3
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        bcc     .c4
+        inc     fpi_w+2
+.c4    = *
+        ldaa    fp_fac+4
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w+3
+        std     fpi_w+3
+        bcc     .c5
+        inc     fpi_w+2
+.c5    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+3
+        mul
+        addd    fpi_w+2
+        std     fpi_w+2
+        ldaa    #0
+        adca    #0
+        staa    fpi_w+1
+        ldaa    fp_fac+2
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+2
+        std     fpi_w+2
+        bcc     .c6
+        inc     fpi_w+1
+.c6    = *
+        ldaa    fp_fac+3
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w+2
+        std     fpi_w+2
+        bcc     .c7
+        inc     fpi_w+1
+.c7    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+2
+        mul
+        addd    fpi_w+1
+        std     fpi_w+1
+        ldaa    #0
+        adca    #0
+        staa    fpi_w
+        ldaa    fp_fac+2
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w+1
+        std     fpi_w+1
+        bcc     .c8
+        inc     fpi_w
+.c8    = *
+        ldaa    fp_fac+1
+        ldab    fp_arg+1
+        mul
+        addd    fpi_w
+        bpl     .shift          ; the product of two mantissas is at least 2^62
+        std     fp_fac+1
+        ldd     fpi_w+2
+        std     fp_fac+3
+        ldaa    fpi_w+4
+        staa    fp_fac+5
+        jmp     fpi_norm
+.shift  std     fpi_w           ; one place to the left as it moves into FAC
+        ldd     fpi_w+3
+        asld
+        std     fp_fac+4
+        ldd     fpi_w+1
+        rolb
+        rola
+        std     fp_fac+2
+        ldaa    fpi_w
+        rola
+        staa    fp_fac+1
+        ldx     fpi_e
+        dex
+        stx     fpi_e
+        jmp     fpi_norm
+        endc
 
 ; --- Division ---------------------------------------------------------------------------------
 
@@ -899,18 +1211,63 @@ fp_div  ldaa    fp_fac
         stab    fpi_acc+2
         ldaa    fpi_w
         ldx     #fpi_w+1
-.sbyte  ldab    0,x
-        pshx
-        ldx     #8
-.sbit   asld
-        bcs     .ssub
+.sbyte  ldab    0,x             ; eight quotient bits into B as the byte leaves it
+        asld
+        bcs     .ss0
         cmpa    fpi_acc+2
-        bcs     .snext
-.ssub   suba    fpi_acc+2
+        bcs     .sn0
+.ss0    suba    fpi_acc+2
         incb
-.snext  dex
-        bne     .sbit
-        pulx
+.sn0    = *
+        asld
+        bcs     .ss1
+        cmpa    fpi_acc+2
+        bcs     .sn1
+.ss1    suba    fpi_acc+2
+        incb
+.sn1    = *
+        asld
+        bcs     .ss2
+        cmpa    fpi_acc+2
+        bcs     .sn2
+.ss2    suba    fpi_acc+2
+        incb
+.sn2    = *
+        asld
+        bcs     .ss3
+        cmpa    fpi_acc+2
+        bcs     .sn3
+.ss3    suba    fpi_acc+2
+        incb
+.sn3    = *
+        asld
+        bcs     .ss4
+        cmpa    fpi_acc+2
+        bcs     .sn4
+.ss4    suba    fpi_acc+2
+        incb
+.sn4    = *
+        asld
+        bcs     .ss5
+        cmpa    fpi_acc+2
+        bcs     .sn5
+.ss5    suba    fpi_acc+2
+        incb
+.sn5    = *
+        asld
+        bcs     .ss6
+        cmpa    fpi_acc+2
+        bcs     .sn6
+.ss6    suba    fpi_acc+2
+        incb
+.sn6    = *
+        asld
+        bcs     .ss7
+        cmpa    fpi_acc+2
+        bcs     .sn7
+.ss7    suba    fpi_acc+2
+        incb
+.sn7    = *
         stab    0,x
         inx
         cpx     #fpi_w+5
@@ -1652,35 +2009,70 @@ fpi_dec dw      100000000>>16, 100000000&$FFFF
 
         if BASIC8 == 0          ; the 8 KB BASIC has no LOG and EXP
         code
-; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients from the highest power
-; down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG, fpi_t1 (and fpi_t2).
+; fpi_poly: FAC = P(FAC); X -> degree byte, then the coefficients (unpacked) from the
+; highest power down. fpi_poly_odd: FAC = x * P(x * x). Clobber A, B, X, ARG (and fpi_t2).
+; fpi_poly keeps its argument on the stack unpacked, as storing and loading it would give it
+; back (rounded once), under the pointer to the coefficient last taken.
 fpi_poly_odd pshx
         jsr     fpi_st2
-        jsr     fp_fac_to_arg
-        jsr     fp_mul
+        jsr     fpi_square      ; (float14.asm)
         pulx
         bsr     fpi_poly
         ldx     #fpi_t2
         jmp     fpi_mulx
-fpi_poly pshx
-        jsr     fpi_st1
-        pulx
+fpi_poly jsr     fpi_round       ; (keeps X)
+        ldaa    fp_fac+6
+        psha
+        ldd     fp_fac+4
+        pshb
+        psha
+        ldd     fp_fac+2
+        pshb
+        psha
+        ldd     fp_fac
+        pshb
+        psha
         ldab    0,x
         stab    fpi_cnt
+        ldd     1,x
+        std     fp_fac
+        ldd     3,x
+        std     fp_fac+2
+        ldd     5,x
+        std     fp_fac+4
+        ldaa    7,x
+        staa    fp_fac+6
         inx
-        jsr     fp_load_fac
-.term   ldab    #5
-        abx
         pshx
-        ldx     #fpi_t1
-        jsr     fpi_mulx
+.term   tsx
+        ldd     2,x
+        std     fp_arg
+        ldd     4,x
+        std     fp_arg+2
+        ldd     6,x
+        std     fp_arg+4
+        ldaa    8,x
+        staa    fp_arg+6
+        jsr     fp_mul
         pulx
-        jsr     fp_load_arg
+        ldab    #7
+        abx
+        ldd     0,x
+        std     fp_arg
+        ldd     2,x
+        std     fp_arg+2
+        ldd     4,x
+        std     fp_arg+4
+        ldaa    6,x
+        staa    fp_arg+6
         pshx
         jsr     fp_add
-        pulx
         dec     fpi_cnt
         bne     .term
+        tsx                     ; the pointer and the 7 bytes off the stack
+        ldab    #9
+        abx
+        txs
         rts
 
         endc
@@ -1741,11 +2133,40 @@ fp_sin  clr     fpi_flag        ; bit 0: negate the result
         clr     fp_fac_sign
 .pos    ldx     #fpi_c_inv2pi
         jsr     fpi_mulx
-fpi_sin_turns jsr     fpi_st1
-        jsr     fp_int
-        ldx     #fpi_t1
-        jsr     fpi_subx
-        ldx     #fp_const_half
+        ; the fraction of the turns, exactly x - INT(x) for x >= 0 (x rounded first, as
+        ; storing it would): the integer bits cleared
+fpi_sin_turns jsr     fpi_round
+        ldab    fp_fac
+        cmpb    #$81
+        bcs     .half           ; below 1: itself
+        cmpb    #$A0
+        bcs     .frac
+        jsr     fpi_zero        ; no fraction bits
+        bra     .half
+.frac   clra
+        std     fpi_e
+        subb    #$80            ; the integer bits, 1 .. 31
+        ldx     #fp_fac+1
+.byte   cmpb    #8
+        bcs     .part
+        clr     0,x
+        inx
+        subb    #8
+        bra     .byte
+.part   tstb
+        beq     .norm
+        pshx
+        negb
+        addb    #8
+        ldx     #fpi_masks
+        abx
+        ldaa    0,x
+        pulx
+        coma
+        anda    0,x
+        staa    0,x
+.norm   jsr     fpi_finish
+.half   ldx     #fp_const_half
         jsr     fpi_cmpx
         bgt     .q
         jsr     fp_sub
@@ -1775,7 +2196,7 @@ fp_tan  des
         des
         tsx
         jsr     fp_store_fac
-        bsr     fp_sin
+        jsr     fp_sin
         des
         des
         des
@@ -1953,7 +2374,55 @@ fp_pow  ldaa    fp_fac
         bpl     .zero
         jmp     fp_err_div0
 .zero   jmp     fpi_zero
-.xnz    jsr     fpi_st2
+.xnz    = *
+        if BASIC8 == 0
+        ; y a whole number 1 .. 255 (K^2): read from its bits, then the squares and products
+        ; below as for any integer y, from x as it stands in ARG
+        ldab    fp_fac
+        subb    #$81
+        cmpb    #7
+        bhi     .slow           ; |y| < 1 or >= 256
+        ldaa    fp_fac_sign
+        bmi     .slow
+        ldaa    fp_fac+2
+        oraa    fp_fac+3
+        oraa    fp_fac+4
+        oraa    fp_arg_ext      ; x not rounded yet: the general way rounds it first
+        bne     .slow
+        ldaa    fp_fac+1
+        subb    #7
+        negb                    ; the fraction bits in the top byte
+        beq     .whole
+.frac   lsra
+        bcs     .slow
+        decb
+        bne     .frac
+.whole  tab
+        andb    #1
+        aslb
+        orab    #1
+        stab    fpi_flag        ; as the general way sets it: an integer, odd or not
+        cmpa    #2
+        bne     .bits
+        jsr     fp_arg_to_fac   ; x^2, the one square of the way below
+        jmp     fp_mul
+.bits   ldab    #8
+.top    decb
+        asla
+        bcc     .top
+        incb
+        stab    fpi_dexp        ; the bits from the top one down
+        psha                    ; those after it, the next one at the top
+        jsr     fp_arg_to_fac
+        clr     fpi_t2+1        ; y positive
+        tsx
+        ldaa    0,x
+        beq     .x
+        jsr     fpi_st1         ; x, for the products
+.x      jmp     .lp
+.slow   = *
+        endc
+        jsr     fpi_st2
         jsr     fp_arg_to_fac
         jsr     fpi_st1
         jsr     fpi_ld2
@@ -2120,43 +2589,47 @@ fp_rnd_seed_from_d eora    fp_rnd_seed
         rts
 
 ; --- Constants --------------------------------------------------------------------------------
-; Polynomials (degree byte, then coefficients from the highest power down)
+; Polynomials: degree byte, then the coefficients from the highest power down, each unpacked
+; as FAC holds it (exponent, mantissa with its top bit, extension 0, sign byte)
         if BASIC8 == 0
 ; sin(2*pi*f) = f * P(f*f) for 0 <= f <= 1/4
 fpi_p_sin    db 5
-             db $84,$E6,$4D,$AF,$A6 ; x^5  -14.3939663395
-             db $86,$28,$0A,$03,$96 ; x^4  42.0097793043
-             db $87,$99,$68,$97,$5F ; x^3  -76.7042798698
-             db $87,$23,$35,$E0,$35 ; x^2  81.6052261889
-             db $86,$A5,$5D,$E7,$29 ; x^1  -41.3417021185
-             db $83,$49,$0F,$DA,$A2 ; x^0  6.28318530694
+             db $84,$E6,$4D,$AF,$A6,$00,$FF ; x^5  -14.3939663395
+             db $86,$A8,$0A,$03,$96,$00,$00 ; x^4  42.0097793043
+             db $87,$99,$68,$97,$5F,$00,$FF ; x^3  -76.7042798698
+             db $87,$A3,$35,$E0,$35,$00,$00 ; x^2  81.6052261889
+             db $86,$A5,$5D,$E7,$29,$00,$FF ; x^1  -41.3417021185
+             db $83,$C9,$0F,$DA,$A2,$00,$00 ; x^0  6.28318530694
 ; atn(x) = x * P(x*x) for |x| <= tan(pi/12)
 fpi_p_atn    db 4
-             db $7D,$45,$2E,$10,$E1 ; x^4  0.0962792700448
-             db $7E,$91,$5C,$62,$56 ; x^3  -0.141953979968
-             db $7E,$4C,$C6,$D0,$44 ; x^2  0.199977163458
-             db $7F,$AA,$AA,$A3,$D5 ; x^1  -0.333333129645
-             db $80,$7F,$FF,$FF,$FF ; x^0  0.999999999767
+             db $7D,$C5,$2E,$10,$E1,$00,$00 ; x^4  0.0962792700448
+             db $7E,$91,$5C,$62,$56,$00,$FF ; x^3  -0.141953979968
+             db $7E,$CC,$C6,$D0,$44,$00,$00 ; x^2  0.199977163458
+             db $7F,$AA,$AA,$A3,$D5,$00,$FF ; x^1  -0.333333129645
+             db $80,$FF,$FF,$FF,$FF,$00,$00 ; x^0  0.999999999767
         endc
         if BASIC8 == 0
 ; ln(m) = u * P(u*u), u = (m-1)/(m+1), for sqrt(1/2) <= m <= sqrt(2)
 fpi_p_log    db 3
-             db $7F,$19,$36,$7F,$40 ; x^3  0.29924390465
-             db $7F,$4C,$AB,$D6,$09 ; x^2  0.39974850521
-             db $80,$2A,$AA,$C3,$9C ; x^1  0.666668153368
-             db $81,$7F,$FF,$FF,$FD ; x^0  1.9999999986
+             db $7F,$99,$36,$7F,$40,$00,$00 ; x^3  0.29924390465
+             db $7F,$CC,$AB,$D6,$09,$00,$00 ; x^2  0.39974850521
+             db $80,$AA,$AA,$C3,$9C,$00,$00 ; x^1  0.666668153368
+             db $81,$FF,$FF,$FF,$FD,$00,$00 ; x^0  1.9999999986
 ; e^r = P(r) for |r| <= ln(2)/2
 fpi_p_exp    db 7
-             db $74,$50,$BF,$02,$58 ; x^7  0.000199075822366
-             db $77,$36,$D3,$B3,$D2 ; x^6  0.00139485902855
-             db $7A,$08,$88,$53,$0C ; x^5  0.00833328352019
-             db $7C,$2A,$AA,$32,$44 ; x^4  0.0416662181378
-             db $7E,$2A,$AA,$AA,$BF ; x^3  0.16666666785
-             db $80,$00,$00,$00,$2E ; x^2  0.50000001071
-             db $81,$00,$00,$00,$00 ; x^1  1
-             db $81,$00,$00,$00,$00 ; x^0  1
+             db $74,$D0,$BF,$02,$58,$00,$00 ; x^7  0.000199075822366
+             db $77,$B6,$D3,$B3,$D2,$00,$00 ; x^6  0.00139485902855
+             db $7A,$88,$88,$53,$0C,$00,$00 ; x^5  0.00833328352019
+             db $7C,$AA,$AA,$32,$44,$00,$00 ; x^4  0.0416662181378
+             db $7E,$AA,$AA,$AA,$BF,$00,$00 ; x^3  0.16666666785
+             db $80,$80,$00,$00,$2E,$00,$00 ; x^2  0.50000001071
+             db $81,$80,$00,$00,$00,$00,$00 ; x^1  1
+             db $81,$80,$00,$00,$00,$00,$00 ; x^0  1
         endc
 ; Constants
+        if BASIC8 == 0
+fpi_shr      db $40,$20,$10,$08,$04,$02 ; 2^(8-n) for a shift right by n = 2 .. 7
+        endc
 fp_const_half db $80,$00,$00,$00,$00 ; 1/2
         if BASIC8 == 0
 fpi_c_quarter db $7F,$00,$00,$00,$00 ; 1/4

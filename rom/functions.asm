@@ -50,11 +50,11 @@ f_usr   jsr ev_parnum
 ; FRE(x): free bytes between the arrays and the strings, after collecting garbage. (The 8 KB
 ; BASIC takes a number only.)
         if BASIC8
-f_fre   = *                 ; (the number read by ev_term)
+f_fre   jsr sr_gc   ; (the number read by ev_term)
         else
 f_fre   bsr fn_parany
-        endc
         jsr sr_gc
+        endc
         ldd fretop
         subd strend
         jmp fp_from_uint16
@@ -80,11 +80,11 @@ fn_parany jsr ev_chkopen
 
 ; PEEK(a).
         if BASIC8
-f_peek  = *                 ; (the number read by ev_term)
+f_peek  jsr fp_to_int16   ; (the number read by ev_term)
         else
 f_peek  jsr ev_parnum
-        endc
         jsr fp_to_int16
+        endc
         pshb
         psha
         pulx
@@ -116,11 +116,11 @@ f_asc   bsr fn_parstrf
 
 ; CHR$(n).
         if BASIC8
-f_chr   = *                 ; (the number read by ev_term)
+f_chr   jsr fp_to_uint8   ; (the number read by ev_term)
         else
 f_chr   jsr ev_parnum
-        endc
         jsr fp_to_uint8
+        endc
         pshb
         ldab #1
         jsr sr_stralloc
@@ -164,11 +164,11 @@ f_inkey clrb
 ; STR$(x): the number as PRINT shows it, without the trailing space.
         code
         if BASIC8
-f_str   = *                 ; (the number read by ev_term)
+f_str   jsr fp_to_string   ; (the number read by ev_term)
         else
 f_str   jsr ev_parnum
-        endc
         jsr fp_to_string
+        endc
         stx zp_u0
         clrb
 .l      tst 0,x
@@ -267,7 +267,11 @@ fn_strn jsr ev_chkopen
         code
 fn_strarg bsr fn_strn
         stab zp_u2
+        if BASIC8               ; (near enough for a branch there)
+        bsr ev_chkclos
+        else
         jsr ev_chkclos
+        endc
         pulx
         stx zp_u0
         ldaa 0,x

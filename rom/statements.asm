@@ -254,9 +254,13 @@ st_dostmt tsta
         ldx 0,x
 .go     pshx
         jmp ev_getrom       ; the statement starts after its keyword
+        if BASIC8               ; (st_let sees the letter)
+.let    jmp st_let
+        else
 .let    jsr ev_isalpha
         bcs .sn
         jmp st_let
+        endc
 .sn     bra st_synerr
 
 st_table dw st_end, st_for, st_next, st_data, st_input, st_dim, st_read, st_let
@@ -452,7 +456,11 @@ st_break_list = *
         jsr co_outinl
         asc "BREAK"
         db 0
+        if BASIC8               ; (near enough for a branch there)
+        bsr st_inline
+        else
         jsr st_inline
+        endc
         jsr co_crlf
         jmp st_ready
         if BASIC8
@@ -708,7 +716,7 @@ st_on      jsr ev_getbyte
 ; ELSE going with the nearest IF before it that has none yet.
         code
 st_if      jsr ev_frmevl
-        tst valtyp
+        ldab valtyp         ; (a load: quicker than tst on page 0)
         beq .num
         ldx strdsc          ; a string is true when not empty
         jsr sr_freetmp
@@ -769,11 +777,20 @@ st_if      jsr ev_frmevl
 .none   stx txtptr
         jmp st_skipln
 
-; LET v = e.
+; LET v = e. (The 8 KB BASIC: A = the first character, ev_chrgot done, as st_dostmt leaves it
+; for a LET without its keyword.)
         code
+        if BASIC8
+st_let  jsr ev_isalpha
+        bcs st_snj
+        ldab #1
+        stab crflag
+        jsr ev_ptrgl        ; (the letter is in A)
+        else
 st_let     ldaa #1
         staa crflag
         jsr ev_ptrget
+        endc
         clr crflag
         pshx
         ldaa valtyp
@@ -786,11 +803,14 @@ st_let     ldaa #1
         cmpa valtyp
         bne st_tmj
 ; st_assign: store the value just computed into the variable at X (type already checked).
-st_assign tst valtyp
+st_assign ldab valtyp       ; (a load: quicker than tst on page 0)
         bne .s
         jmp fp_store_fac
 .s      jmp sr_strasg
 st_tmj  jmp st_tmerr
+        if BASIC8
+st_snj  jmp st_synerr
+        endc
 
 ; FOR v = a TO b [STEP c].
         code
@@ -798,8 +818,12 @@ st_for     ldaa #1
         staa crflag
         jsr ev_ptrname      ; a simple variable: an array element is refused
         cmpa #'('
+        if BASIC8               ; (near enough for a branch there)
+        beq st_snj
+        else
         bne .simple
         jmp st_synerr
+        endc
 .simple jsr ev_simvar
         clr crflag
         tst valtyp
@@ -919,12 +943,12 @@ st_next    beq .any
         endc
         ldx 1,x
         stx varptr
-        jsr fp_load_fac
+        jsr fp_load_arg     ; (the variable in ARG: usually the larger, as fp_add wants it)
         ldx forptr
         inx
         inx
         inx
-        jsr fp_load_arg
+        jsr fp_load_fac
         jsr fp_add
         ldx varptr
         jsr fp_store_fac
@@ -1077,7 +1101,11 @@ st_print   beq .nl
         bra .next
 .str    ldx strdsc
         jsr sr_freetmp
+        if BASIC8               ; (near enough for a branch there)
+        bsr st_outdsc
+        else
         jsr st_outdsc
+        endc
 .next   jsr ev_chrgot
         bne .item
 .nl     jmp co_crlf
@@ -1276,14 +1304,23 @@ st_getvals clr itemct       ; items taken
         bra .item
 .rd     cmpa #','
         beq .comma
+        if BASIC8               ; (near enough for branches there)
+        bsr st_datfind
+        bra .item
+.bad    tst rdflag
+        beq st_redo
+        else
         jsr st_datfind
         bra .item
 .bad    tst rdflag
         beq .redo
+        endc
         ldx datlin
         stx curlin
         jmp st_synerr
+        if BASIC8 == 0
 .redo   jmp st_redo
+        endc
 .comma  jsr ev_chrget
 .item   pula                ; the variable's type
         staa valtyp

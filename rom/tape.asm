@@ -302,7 +302,7 @@ st_cload jsr tp_getnm
         beq .chk
         dex
         stx zp_t0
-        jsr tp_in
+        bsr tp_in
         ldx zp_t1
         staa 0,x
         inx

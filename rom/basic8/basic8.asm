@@ -18,13 +18,17 @@
 ; Added: MON, back to the monitor's prompt (from which W comes back, program kept, and CONT
 ; goes on after a MON in a program). The reset button is the monitor's cold start; an SWI in a
 ; machine-code routine shows the registers at the monitor's prompt, and its G goes on.
-; Slower than the 14 KB image where its shorter routines cost time (division, INT, number
-; printing, loading ARG): about 1.5 times on loops of arithmetic.
+; Slower than the 14 KB image where its shorter routines cost time (division, aligning the
+; operands of an addition, number printing, no caches of variables and lines): about 1.5
+; times on loops of arithmetic.
 ;
 ; Entry points: $C000 cold start (the monitor's B: a new program, the banner and the free
 ; memory), $C003 warm start (W: program and variables kept; a cold start when BASIC has not
 ; been started yet). RAM is used as by the 14 KB BASIC (memmap.asm), clear of the monitor's
-; $00D4-$00EF; $00FC holds the column the output has reached.
+; $00D4-$00EF; $00FC holds the column the output has reached; $00F0-$00FB hold jumps to the
+; four routines called most (a JSR to page 0 is a byte shorter), set again at both entry
+; points; the run loop reads the monitor's key latch ($00D6) to call its key check only when
+; a key waits.
 
         cpu 6803
         ilist on

@@ -53,7 +53,9 @@
 ;                   one at $F835 loads $8006 and goes on as when a key is seen. Every key the
 ;                   monitor waits for goes through it, so typed text can be fed there.
 ; WRITEHDR and FINDHDR use A, B and X. The monitor keeps the tick counter ($00D4-$00D5), a
-; key latch and the tape routines' state in $00D4-$00EF: a BASIC leaves that alone.
+; key latch ($00D6: a key PUTCHAR took from the port, or 0; the 8 KB BASIC reads both to call
+; CHECKKEY only when a key waits) and the tape routines' state in $00D4-$00EF: a BASIC leaves
+; that alone.
 ;
 ; Tape recordings: 40 bytes $00, "TZ", the name, CR, a type byte, then the type's own data.
 ; A memory recording has type $CD, then the start address and the length (words, high byte

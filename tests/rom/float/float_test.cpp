@@ -186,6 +186,221 @@ TEST_F(Fp, EdgeMantissasRoundCorrectly) {
     }
 }
 
+// --- Bit for bit against the package's own rules ---------------------------------------------
+//
+// The host does + and * as the package describes them, on 40 bits (the mantissa and the
+// extension byte): the product's top 40 bits; the smaller addend shifted right, with the bits
+// that leave it marked in the lowest bit; then one normalisation, and rounding on the top bit
+// of the extension. Every byte of the result must be the same, whatever way the routine takes.
+
+struct Model {
+    int e = 0;      // excess $80; 0 is zero
+    uint64_t m = 0; // 40 bits, the top one set unless zero
+    bool neg = false;
+};
+
+Model unpacked(const Packed& p) {
+    Model x;
+    x.e = p.b[0];
+    x.neg = (p.b[1] & 0x80) != 0;
+    x.m = (uint64_t{p.b[1] | 0x80u} << 32) | (uint64_t{p.b[2]} << 24) | (uint64_t{p.b[3]} << 16) |
+          (uint64_t{p.b[4]} << 8);
+    return x;
+}
+
+// Normalises, rounds and packs; false on overflow.
+bool finish(int e, uint64_t m, bool neg, Packed* out) {
+    *out = Packed{};
+    if (m == 0) return true;
+    while (!(m & (uint64_t{1} << 39))) {
+        m <<= 1;
+        --e;
+    }
+    if (e <= 0) return true;
+    if (e > 255) return false;
+    uint64_t mant = m >> 8;
+    if (m & 0x80) {
+        if (++mant == (uint64_t{1} << 32)) {
+            mant = uint64_t{1} << 31;
+            if (++e > 255) return false;
+        }
+    }
+    out->b[0] = static_cast<uint8_t>(e);
+    out->b[1] = static_cast<uint8_t>(((mant >> 24) & 0x7F) | (neg ? 0x80 : 0));
+    out->b[2] = static_cast<uint8_t>(mant >> 16);
+    out->b[3] = static_cast<uint8_t>(mant >> 8);
+    out->b[4] = static_cast<uint8_t>(mant);
+    return true;
+}
+
+bool model_mul(const Packed& a, const Packed& f, Packed* out) {
+    *out = Packed{};
+    if (a.b[0] == 0 || f.b[0] == 0) return true;
+    Model x = unpacked(a), y = unpacked(f);
+    uint64_t product = (x.m >> 8) * (y.m >> 8);
+    return finish(x.e + y.e - 0x80, product >> 24, x.neg != y.neg, out);
+}
+
+bool model_add(const Packed& a, const Packed& f, Packed* out) {
+    if (a.b[0] == 0) return (*out = f, true);
+    if (f.b[0] == 0) return (*out = a, true);
+    Model big = unpacked(a), small = unpacked(f);
+    if (small.e > big.e) std::swap(big, small);
+    int shift = big.e - small.e;
+    if (shift > 34) return finish(big.e, big.m, big.neg, out);
+    uint64_t lost = small.m & ((uint64_t{1} << shift) - 1);
+    uint64_t m = (small.m >> shift) | (lost ? 1 : 0);
+    int e = big.e;
+    bool neg = big.neg;
+    if (big.neg == small.neg) {
+        m += big.m;
+        if (m >> 40) {
+            m >>= 1;
+            ++e;
+        }
+    } else if (big.m >= m) {
+        m = big.m - m;
+    } else {
+        m -= big.m;
+        neg = small.neg;
+    }
+    return finish(e, m, neg, out);
+}
+
+// Packed operands that reach the routines' special ways: one, two or three significant bytes,
+// all ones, a lowest byte product whose carry matters, exponents at both ends.
+class PackedOperands {
+  public:
+    explicit PackedOperands(unsigned seed) : gen(seed) {}
+    Packed next() {
+        uint32_t mant = static_cast<uint32_t>(gen()) | 0x80000000u;
+        switch (gen() % 8) {
+        case 0: mant &= 0xFF000000u; break;
+        case 1: mant &= 0xFFFF0000u; break;
+        case 2: mant &= 0xFFFFFF00u; break;
+        case 3: mant = gen() % 2 ? 0xFFFFFFFFu : 0x80000000u; break;
+        default: break;
+        }
+        int e = 0x80 + static_cast<int>(gen() % 40) - 20;
+        if (gen() % 16 == 0)
+            e = gen() % 2 ? 1 + static_cast<int>(gen() % 8) : 255 - static_cast<int>(gen() % 8);
+        return with(e, mant, gen() % 2);
+    }
+    static Packed with(int e, uint32_t mant, bool neg) {
+        Packed p;
+        p.b[0] = static_cast<uint8_t>(e);
+        p.b[1] = static_cast<uint8_t>(((mant >> 24) & 0x7F) | (neg ? 0x80 : 0));
+        p.b[2] = static_cast<uint8_t>(mant >> 16);
+        p.b[3] = static_cast<uint8_t>(mant >> 8);
+        p.b[4] = static_cast<uint8_t>(mant);
+        return p;
+    }
+    std::mt19937 gen;
+};
+
+std::string hex(const Packed& p) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02X%02X%02X%02X%02X", p.b[0], p.b[1], p.b[2], p.b[3], p.b[4]);
+    return t;
+}
+
+TEST_F(Fp, AddAndMultiplyBitForBitAsTheirRulesSay) {
+    unsigned seed = std::random_device{}();
+    std::printf("romfloat model seed %u\n", seed);
+    PackedOperands ops(seed);
+    std::vector<std::pair<Packed, Packed>> pairs;
+    for (int i = 0; i < 3000; ++i) pairs.emplace_back(ops.next(), ops.next());
+    // mantissa pairs whose lowest byte product decides a carry into the kept bytes
+    std::mt19937 gen(seed);
+    while (pairs.size() < 3400) {
+        uint32_t f = static_cast<uint32_t>(gen()) | 0x800000FFu,
+                 a = static_cast<uint32_t>(gen()) | 0x800000FFu;
+        uint64_t low = uint64_t{f} * a - uint64_t{f & 0xFF} * (a & 0xFF);
+        if (((low >> 16) & 0xFF) == 0xFF)
+            pairs.emplace_back(PackedOperands::with(0x81, f, false),
+                               PackedOperands::with(0x80, a, gen() % 2));
+    }
+    // squares whose lowest byte product decides a carry
+    while (pairs.size() < 3600) {
+        uint32_t f = static_cast<uint32_t>(gen()) | 0x800000F0u;
+        uint64_t low = uint64_t{f} * f - uint64_t{f & 0xFF} * (f & 0xFF);
+        if (((low >> 16) & 0xFF) == 0xFF) {
+            Packed p = PackedOperands::with(0x80 + static_cast<int>(gen() % 8), f, gen() % 2);
+            pairs.emplace_back(p, p);
+        }
+    }
+    int failures = 0;
+    for (const auto& [a, f] : pairs) {
+        // the square of FAC (by way of the polynomials) as the product of FAC and ARG
+        Packed square;
+        bool square_ok = model_mul(f, f, &square);
+        rig.set(fprig::fac, f);
+        ASSERT_TRUE(rig.call("fpi_square")) << rig.failure;
+        if (!(square_ok ? rig.error == fprig::none && rig.get_packed(fprig::fac) == square &&
+                              rig.ram(fprig::fac_ext) == 0
+                        : rig.error == fprig::overflow) &&
+            ++failures <= 10)
+            ADD_FAILURE() << "square of " << hex(f) << ": got " << hex(rig.get_packed(fprig::fac))
+                          << " (seed " << seed << ")";
+        for (const char* op : {"fp_add", "fp_mul"}) {
+            Packed want;
+            bool ok = std::string(op) == "fp_add" ? model_add(a, f, &want) : model_mul(a, f, &want);
+            rig.set(fprig::arg, a);
+            rig.set(fprig::fac, f);
+            ASSERT_TRUE(rig.call(op)) << rig.failure;
+            bool same = ok ? rig.error == fprig::none && rig.get_packed(fprig::fac) == want &&
+                                 rig.ram(fprig::fac_ext) == 0
+                           : rig.error == fprig::overflow;
+            if (!same && ++failures <= 10)
+                ADD_FAILURE() << op << " " << hex(a) << ", " << hex(f) << ": got "
+                              << hex(rig.get_packed(fprig::fac)) << " error " << rig.error
+                              << ", want " << (ok ? hex(want) : "overflow") << " (seed " << seed
+                              << ")";
+        }
+    }
+}
+
+// The functions and powers on a fixed list of arguments, every result byte (and every error
+// exit) folded into one checksum. The expected value is the one the package gave before its
+// multiply, add, polynomials and the reduction of SIN and COS were made faster, on this very
+// list: a faster way must give every bit as before.
+TEST_F(Fp, FunctionsGiveTheSameBitsAsBefore) {
+    std::vector<Packed> args;
+    for (int k = 1; k <= 300; ++k)
+        for (double v : {double(k), -double(k), k / 16.0}) args.push_back(pack(v));
+    uint32_t x = 12345;
+    for (int i = 0; i < 1500; ++i) {
+        x = x * 1664525u + 1013904223u;
+        args.push_back(PackedOperands::with(0x60 + static_cast<int>(x >> 25) % 0x48,
+                                            x | 0x80000000u, (x >> 3) & 1));
+    }
+    uint64_t sum = 14695981039346656037ull; // FNV-1a
+    auto fold = [&](uint8_t byte) { sum = (sum ^ byte) * 1099511628211ull; };
+    auto result = [&] {
+        fold(static_cast<uint8_t>(rig.error));
+        if (rig.error != fprig::none) return;
+        for (uint8_t byte : rig.get_packed(fprig::fac).b) fold(byte);
+        fold(rig.ram(fprig::fac_ext));
+    };
+    const char* functions[] = {"fp_sin", "fp_cos", "fp_tan", "fp_atn",
+                               "fp_log", "fp_exp", "fp_sqr", "fp_int"};
+    const double powers[] = {2, 3, 5, 10, 255, 256, -2, 0.5, 2.5};
+    for (const Packed& a : args) {
+        for (const char* f : functions) {
+            rig.set(fprig::fac, a);
+            ASSERT_TRUE(rig.call(f)) << rig.failure;
+            result();
+        }
+        for (double y : powers) {
+            rig.set(fprig::arg, a);
+            rig.set_fac(y);
+            ASSERT_TRUE(rig.call("fp_pow")) << rig.failure;
+            result();
+        }
+    }
+    EXPECT_EQ(sum, 0x95ae2fb5407e99ecull) << std::hex << "checksum 0x" << sum;
+}
+
 TEST_F(Fp, OverflowUnderflowAndDivisionByZero) {
     rig.binary("fp_mul", 1e30, 1e30);
     EXPECT_EQ(rig.error, fprig::overflow);

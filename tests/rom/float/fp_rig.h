@@ -149,8 +149,8 @@ struct Rig {
     }
 
     // Accumulators, written and read directly in the zero page.
-    void set(uint16_t base, double v) {
-        Packed p = pack(v);
+    void set(uint16_t base, double v) { set(base, pack(v)); }
+    void set(uint16_t base, const Packed& p) {
         ram(base) = p.b[0];
         ram(base + 1) = p.b[1] | 0x80;
         for (int i = 2; i < 5; ++i) ram(static_cast<uint16_t>(base + i)) = p.b[i];
@@ -161,13 +161,16 @@ struct Rig {
     void set_fac(double v) { set(fac, v); }
     void set_arg(double v) { set(arg, v); }
 
-    double get(uint16_t base) {
+    double get(uint16_t base) { return unpack(get_packed(base)); }
+    // FAC or ARG packed as fp_store_fac would store it (a zero as five zero bytes).
+    Packed get_packed(uint16_t base) {
         Packed p;
+        if (ram(base) == 0) return p;
         p.b[0] = ram(base);
         p.b[1] = static_cast<uint8_t>((ram(base + 1) & 0x7F) |
                                       (ram(static_cast<uint16_t>(base + 6)) & 0x80));
         for (int i = 2; i < 5; ++i) p.b[i] = ram(static_cast<uint16_t>(base + i));
-        return unpack(p);
+        return p;
     }
     double get_fac() { return get(fac); }
 

@@ -19,3 +19,4 @@ error   staa    $0213
 
         ilist   on
         include ../../../rom/float.asm
+        include ../../../rom/float14.asm
