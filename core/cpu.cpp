@@ -1,21 +1,26 @@
 // The 6803 instruction set, the run loop and the resets.
 //
-// One instruction is `Exec::step`: a switch on the opcode byte whose cases fetch their own
+// One instruction is `ExecOf::step`: a switch on the opcode byte whose cases fetch their own
 // operands (direct, indexed, extended or immediate) and apply the condition-code rules below.
 // `cpu_step` runs it once on a working copy of the registers; `run_slice` keeps that copy in
 // locals for a whole stretch of instructions between two periodic events, so the hot loop is
-// the switch, the memory map's inline RAM/ROM branch and one addition.
+// the switch, the memory map's inline RAM/ROM branch and one subtraction.
 //
 // All memory traffic goes through the memory map with its watch hook: operands are read once,
 // stores and read-modify-write results are written once, and CLR writes without reading. RAM
-// and ROM are decoded inline; the watched address, the I/O page and the holes take one call to
-// the memory map's own mem_read and mem_write, and so does everything while an access log is
-// kept.
+// and ROM are decoded inline, as one run of bytes (the ROM window, then RAM); the watched
+// address, the I/O page and the holes take one call to the memory map's own mem_read and
+// mem_write, and so does everything while an access log is kept. Two shortcuts keep the
+// common case to one comparison, both set up afresh for each stretch: an instruction that
+// starts in a span of RAM or ROM free of the watched byte fetches its opcode and operands with
+// no check at all, and data reads and writes first try a span of RAM free of it.
 #include "core/cpu.h"
 
 #include "core/opcode_table.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -195,6 +200,19 @@ CORE_INLINE uint8_t op_daa(uint8_t& cc, uint8_t a) {
     mem_write(m, address, value);
 }
 
+// The ROM window and RAM as one run of bytes, $C000-$FFFF then $0000-$FFFF, taken as the
+// Machine record's own bytes (the two fields lie side by side).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t window_offset = offsetof(Machine, rom_window);
+static_assert(offsetof(Machine, ram) == window_offset + rom_window_bytes);
+#pragma GCC diagnostic pop
+static_assert(rom_window_base + rom_window_bytes == 0x10000);
+
+CORE_INLINE uint8_t* window_and_ram(Machine& m) {
+    return reinterpret_cast<uint8_t*>(&m) + window_offset;
+}
+
 // The processor working on a copy of the registers. Kept as a local by its users so that the
 // compiler can hold every field in a host register. `Logged` is the variant run while an access
 // log is kept: every access then takes the memory map's out-of-line path.
@@ -202,24 +220,64 @@ template <bool Logged> struct ExecOf {
     Machine& m;
     Registers r;
     uint16_t ea;
-    uint8_t opcode = 0; // of the instruction being executed
+    uint8_t opcode = 0; // of the undefined instruction met (of every one in a Debug build)
     // Copies of the memory map's fixed settings, which nothing changes during a stretch.
     const uint16_t watch = m.watch_address;
     const int32_t ram_top = Logged ? 0 : m.ram_top < 0x8000 ? m.ram_top : 0x8000;
+    // ROM and RAM seen as one run of bytes: the ROM window, then RAM right after it. An address
+    // moved up by the window's size (modulo 64 KB) indexes it: $C000-$FFFF to 0-$3FFF, RAM from
+    // $4000 on, and I/O page and unmapped range beyond `mapped_top`. One comparison then tells
+    // RAM and ROM alike from the rest, for opcode, operand and data reads.
+    static constexpr uint16_t rotation = uint16_t(0x10000 - rom_window_base);
+    const int32_t mapped_top = rotation + ram_top;
+
+    // Data reads and writes first try a span of RAM that holds no watched byte, with one
+    // comparison: an address plus `data_shift` (modulo 64 KB) is its place in the span, which
+    // starts at `data_base` and has `data_bytes` bytes. Where the watch splits RAM in two, the
+    // larger side. The rest of RAM and ROM is read inline after two comparisons; the watched
+    // address, the I/O page and the unmapped range take the memory map's out-of-line path.
+    uint16_t data_shift = 0;
+    uint16_t data_bytes = 0;
+    uint8_t* data_base = window_and_ram(m);
+    void choose_data_span() {
+        if (Logged) return;
+        int32_t first = rotation, end = mapped_top;
+        int32_t w = static_cast<uint16_t>(watch + rotation);
+        if (w >= first && w < end) {
+            if (end - (w + 1) > w - first)
+                first = w + 1;
+            else
+                end = w;
+        }
+        data_shift = static_cast<uint16_t>(rotation - first);
+        data_bytes = static_cast<uint16_t>(end > first ? end - first : 0);
+        data_base = window_and_ram(m) + first;
+    }
 
     // The memory map (see mem_read and mem_write): RAM and ROM inline, the rest out of line.
     CORE_INLINE uint8_t rd(uint16_t a) {
-        if (a != watch && !Logged) [[likely]] {
-            if (a < ram_top) return m.ram[a];
-            if (a >= rom_window_base) return m.rom_window[a - rom_window_base];
+        if constexpr (!Logged) {
+            auto place = static_cast<uint16_t>(a + data_shift);
+            if (place < data_bytes) [[likely]]
+                return data_base[place];
+            auto rotated = static_cast<uint16_t>(a + rotation);
+            if (a != watch && rotated < mapped_top) return window_and_ram(m)[rotated];
         }
         return mem_read_slow(m, a);
     }
     CORE_INLINE void wr(uint16_t a, uint8_t v) {
-        if (!Logged && a < ram_top && a != watch) [[likely]]
-            m.ram[a] = v;
-        else
-            mem_write_slow(m, a, v);
+        if constexpr (!Logged) {
+            auto place = static_cast<uint16_t>(a + data_shift);
+            if (place < data_bytes) [[likely]] {
+                data_base[place] = v;
+                return;
+            }
+            if (a < ram_top && a != watch) {
+                m.ram[a] = v;
+                return;
+            }
+        }
+        mem_write_slow(m, a, v);
     }
     CORE_INLINE uint16_t rd16(uint16_t a) {
         uint8_t high = rd(a);
@@ -230,15 +288,54 @@ template <bool Logged> struct ExecOf {
         wr(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(v));
     }
 
-    CORE_INLINE uint8_t fetch8() { return rd(r.pc++); }
-    CORE_INLINE uint16_t fetch16() {
-        uint16_t v = rd16(r.pc);
-        r.pc = static_cast<uint16_t>(r.pc + 2);
-        return v;
+    // Instruction fetches. `Fast` fetches read the bytes with no check at all: step<true> runs
+    // only for an instruction that fetch_unchecked allows.
+    template <bool Fast> CORE_INLINE uint8_t fetch8() {
+        if constexpr (Fast) return window_and_ram(m)[static_cast<uint16_t>(r.pc++ + rotation)];
+        return rd(r.pc++);
     }
-    CORE_INLINE uint16_t direct() { return ea = fetch8(); }
-    CORE_INLINE uint16_t indexed() { return ea = static_cast<uint16_t>(r.x + fetch8()); }
-    CORE_INLINE uint16_t extended() { return ea = fetch16(); }
+    template <bool Fast> CORE_INLINE uint16_t fetch16() {
+        uint8_t high = fetch8<Fast>();
+        return static_cast<uint16_t>(high << 8 | fetch8<Fast>());
+    }
+    template <bool Fast> CORE_INLINE uint16_t direct() { return ea = fetch8<Fast>(); }
+    template <bool Fast> CORE_INLINE uint16_t indexed() {
+        return ea = static_cast<uint16_t>(r.x + fetch8<Fast>());
+    }
+    template <bool Fast> CORE_INLINE uint16_t extended() { return ea = fetch16<Fast>(); }
+
+    // Where instructions may be fetched unchecked: a span of RAM or ROM, in the rotated
+    // addresses, that holds no watched byte. Where the watch splits the mapped bytes in two, the
+    // side holding PC when the stretch starts; elsewhere instructions take the checked path.
+    uint16_t fast_first = 0;  // rotated address of the span's first byte
+    uint16_t fast_starts = 0; // how many addresses from there may start an instruction
+    void choose_fast_span() {
+        if (Logged) return;
+        int32_t first = 0, end = mapped_top;
+        int32_t w = static_cast<uint16_t>(watch + rotation);
+        if (w < mapped_top) {
+            if (static_cast<uint16_t>(r.pc + rotation) > w)
+                first = w + 1;
+            else
+                end = w;
+        }
+        // An instruction takes at most 3 bytes: it may start up to 3 bytes before the end.
+        fast_first = static_cast<uint16_t>(first);
+        fast_starts = static_cast<uint16_t>(end - first > 2 ? end - first - 2 : 0);
+    }
+    void choose_spans() {
+        choose_fast_span();
+        choose_data_span();
+    }
+    CORE_INLINE bool fetch_unchecked() const {
+        return static_cast<uint16_t>(static_cast<uint16_t>(r.pc + rotation) - fast_first) <
+               fast_starts;
+    }
+    // One instruction, through the unchecked fetches where they are allowed.
+    CORE_INLINE int step_any() {
+        if constexpr (Logged) return step<false>();
+        return fetch_unchecked() ? step<true>() : step<false>();
+    }
 
     CORE_INLINE void push8(uint8_t v) { wr(r.s--, v); }
     CORE_INLINE uint8_t pull8() { return rd(++r.s); }
@@ -261,78 +358,117 @@ template <bool Logged> struct ExecOf {
     CORE_INLINE uint16_t d() const { return reg_d(r); }
     CORE_INLINE void set_d(uint16_t v) { set_reg_d(r, v); }
 
-    CORE_INLINE void branch(bool taken) {
-        auto offset = static_cast<int8_t>(fetch8());
+    template <bool Fast> CORE_INLINE void branch(bool taken) {
+        auto offset = static_cast<int8_t>(fetch8<Fast>());
         if (taken) r.pc = static_cast<uint16_t>(r.pc + offset);
     }
 
+    // A key wait: `TST` of an I/O byte that reads without side effects (extended), then a
+    // `BPL` or `BMI` back to it, while the byte keeps it looping. Nothing but the host between
+    // two calls (a key, say) or a device at a periodic event can change that byte, and no
+    // device runs within a stretch: until the stretch ends the loop goes round and round, 9
+    // cycles a turn, and each turn leaves the same registers behind (PC at the TST, the flags
+    // of the TST, `ea` its operand). Returns the I/O address when PC stands at such a loop's
+    // TST, none of its code bytes nor that address being watched, else -1.
+    int32_t idle_loop_at(uint16_t at) const {
+        auto code = static_cast<uint16_t>(at + rotation);
+        if (code + 5 > mapped_top) return -1; // the code must lie in RAM or ROM
+        if (static_cast<uint16_t>(watch - at) < 5) return -1;
+        const uint8_t* b = window_and_ram(m) + code;
+        if (b[0] != 0x7D || (b[3] != 0x2A && b[3] != 0x2B) || b[4] != 0xFB) return -1;
+        int32_t io = b[1] << 8 | b[2];
+        bool plain = io >= io_page_base && io < io_page_base + io_page_bytes && io != 0x8009 &&
+                     (io != tape_check_address || !m.devices.tape_check);
+        if (!plain || io == watch) return -1;
+        uint8_t value = idle_byte(io);
+        bool loops = b[3] == 0x2A ? !(value & 0x80) : (value & 0x80);
+        return loops ? io : -1;
+    }
+    uint8_t idle_byte(int32_t io) const { return io == 0x8008 ? 3 : m.io_page[io - io_page_base]; }
+    static constexpr int32_t idle_turn_cycles = 6 + 3; // TST extended, then the branch
+
+    // Counts whole turns of a key wait off `left`, the cycles left in the stretch, as
+    // instruction by instruction would run them, and returns what is left: at least one
+    // cycle, so that the stretch still ends on the instructions it would have ended on. PC at
+    // the loop's branch is first stepped back to the TST.
+    int32_t count_off_idle_loop(int32_t left) {
+        if (left <= 2 * idle_turn_cycles) return left;
+        if (idle_loop_at(static_cast<uint16_t>(r.pc - 3)) >= 0) left -= step<false>();
+        int32_t io = idle_loop_at(r.pc);
+        if (io < 0) return left;
+        // The turns leave PC where it is; the flags and `ea` they would leave are set again by
+        // the TST that the stretch then runs first (between 1 and 9 cycles are left for it).
+        int32_t turns = (left - 1) / idle_turn_cycles;
+        return left - turns * idle_turn_cycles;
+    }
+
     // One instruction; returns its cycles, or 0 for an undefined opcode.
-    [[gnu::always_inline]] inline int step();
+    template <bool Fast> [[gnu::always_inline]] inline int step();
 };
 
 // Operand families. Each expands to the four addressing forms of one operation on one
 // accumulator: immediate, direct, indexed, extended, in the opcode order of the rows.
 #define READ_FORMS(op, imm_cycles, BODY)                                                           \
     case op: {                                                                                     \
-        uint8_t v = fetch8();                                                                      \
+        uint8_t v = fetch8<Fast>();                                                                \
         BODY;                                                                                      \
         return imm_cycles;                                                                         \
     }                                                                                              \
     case op + 0x10: {                                                                              \
-        uint8_t v = rd(direct());                                                                  \
+        uint8_t v = rd(direct<Fast>());                                                            \
         BODY;                                                                                      \
         return imm_cycles + 1;                                                                     \
     }                                                                                              \
     case op + 0x20: {                                                                              \
-        uint8_t v = rd(indexed());                                                                 \
+        uint8_t v = rd(indexed<Fast>());                                                           \
         BODY;                                                                                      \
         return imm_cycles + 2;                                                                     \
     }                                                                                              \
     case op + 0x30: {                                                                              \
-        uint8_t v = rd(extended());                                                                \
+        uint8_t v = rd(extended<Fast>());                                                          \
         BODY;                                                                                      \
         return imm_cycles + 2;                                                                     \
     }
 
 #define READ16_FORMS(op, imm_cycles, BODY)                                                         \
     case op: {                                                                                     \
-        uint16_t v = fetch16();                                                                    \
+        uint16_t v = fetch16<Fast>();                                                              \
         BODY;                                                                                      \
         return imm_cycles;                                                                         \
     }                                                                                              \
     case op + 0x10: {                                                                              \
-        uint16_t v = rd16(direct());                                                               \
+        uint16_t v = rd16(direct<Fast>());                                                         \
         BODY;                                                                                      \
         return imm_cycles + 1;                                                                     \
     }                                                                                              \
     case op + 0x20: {                                                                              \
-        uint16_t v = rd16(indexed());                                                              \
+        uint16_t v = rd16(indexed<Fast>());                                                        \
         BODY;                                                                                      \
         return imm_cycles + 2;                                                                     \
     }                                                                                              \
     case op + 0x30: {                                                                              \
-        uint16_t v = rd16(extended());                                                             \
+        uint16_t v = rd16(extended<Fast>());                                                       \
         BODY;                                                                                      \
         return imm_cycles + 2;                                                                     \
     }
 
 // Stores: direct, indexed, extended (the immediate slot is an undefined opcode).
 #define STORE_FORMS(op, dir_cycles, STORE)                                                         \
-    case op + 0x10: STORE(direct()); return dir_cycles;                                            \
-    case op + 0x20: STORE(indexed()); return dir_cycles + 1;                                       \
-    case op + 0x30: STORE(extended()); return dir_cycles + 1;
+    case op + 0x10: STORE(direct<Fast>()); return dir_cycles;                                      \
+    case op + 0x20: STORE(indexed<Fast>()); return dir_cycles + 1;                                 \
+    case op + 0x30: STORE(extended<Fast>()); return dir_cycles + 1;
 
 // Read-modify-write: A, B, indexed, extended.
 #define RMW_FORMS(op, OP)                                                                          \
     case op: r.a = OP(r.cc, r.a); return 2;                                                        \
     case op + 0x10: r.b = OP(r.cc, r.b); return 2;                                                 \
     case op + 0x20: {                                                                              \
-        uint16_t address = indexed();                                                              \
+        uint16_t address = indexed<Fast>();                                                        \
         wr(address, OP(r.cc, rd(address)));                                                        \
         return 6;                                                                                  \
     }                                                                                              \
     case op + 0x30: {                                                                              \
-        uint16_t address = extended();                                                             \
+        uint16_t address = extended<Fast>();                                                       \
         wr(address, OP(r.cc, rd(address)));                                                        \
         return 6;                                                                                  \
     }
@@ -342,10 +478,13 @@ template <bool Logged> struct ExecOf {
 // The instruction switch is laid out by hand, one line per opcode where it fits, each with its
 // mnemonic, in the order of the opcode table (core/opcode_table.h).
 // clang-format off
-template <bool Logged> int ExecOf<Logged>::step() {
+template <bool Logged> template <bool Fast> int ExecOf<Logged>::step() {
     uint8_t& cc = r.cc;
-    opcode = fetch8();
-    switch (opcode) {
+    const uint8_t op = fetch8<Fast>();
+#ifndef NDEBUG
+    opcode = op; // for the check of every instruction's cycles against the opcode table
+#endif
+    switch (op) {
     // --- Inherent ------------------------------------------------------------------------------
     case 0x01: return 2;                                                         // NOP
     case 0x04: {                                                                 // LSRD
@@ -386,22 +525,22 @@ template <bool Logged> int ExecOf<Logged>::step() {
     case 0x1B: r.a = op_add8(cc, r.a, r.b, 0); return 2;                         // ABA
 
     // --- Branches ------------------------------------------------------------------------------
-    case 0x20: branch(true); return 3;                                           // BRA
-    case 0x21: branch(false); return 3;                                          // BRN
-    case 0x22: branch(!(cc & (cc_c | cc_z))); return 3;                          // BHI
-    case 0x23: branch(cc & (cc_c | cc_z)); return 3;                             // BLS
-    case 0x24: branch(!(cc & cc_c)); return 3;                                   // BCC
-    case 0x25: branch(cc & cc_c); return 3;                                      // BCS
-    case 0x26: branch(!(cc & cc_z)); return 3;                                   // BNE
-    case 0x27: branch(cc & cc_z); return 3;                                      // BEQ
-    case 0x28: branch(!(cc & cc_v)); return 3;                                   // BVC
-    case 0x29: branch(cc & cc_v); return 3;                                      // BVS
-    case 0x2A: branch(!(cc & cc_n)); return 3;                                   // BPL
-    case 0x2B: branch(cc & cc_n); return 3;                                      // BMI
-    case 0x2C: branch(!(cc & cc_n) == !(cc & cc_v)); return 3;                   // BGE
-    case 0x2D: branch(!(cc & cc_n) != !(cc & cc_v)); return 3;                   // BLT
-    case 0x2E: branch(!(cc & cc_z) && !(cc & cc_n) == !(cc & cc_v)); return 3;   // BGT
-    case 0x2F: branch((cc & cc_z) || !(cc & cc_n) != !(cc & cc_v)); return 3;    // BLE
+    case 0x20: branch<Fast>(true); return 3;                                           // BRA
+    case 0x21: branch<Fast>(false); return 3;                                          // BRN
+    case 0x22: branch<Fast>(!(cc & (cc_c | cc_z))); return 3;                          // BHI
+    case 0x23: branch<Fast>(cc & (cc_c | cc_z)); return 3;                             // BLS
+    case 0x24: branch<Fast>(!(cc & cc_c)); return 3;                                   // BCC
+    case 0x25: branch<Fast>(cc & cc_c); return 3;                                      // BCS
+    case 0x26: branch<Fast>(!(cc & cc_z)); return 3;                                   // BNE
+    case 0x27: branch<Fast>(cc & cc_z); return 3;                                      // BEQ
+    case 0x28: branch<Fast>(!(cc & cc_v)); return 3;                                   // BVC
+    case 0x29: branch<Fast>(cc & cc_v); return 3;                                      // BVS
+    case 0x2A: branch<Fast>(!(cc & cc_n)); return 3;                                   // BPL
+    case 0x2B: branch<Fast>(cc & cc_n); return 3;                                      // BMI
+    case 0x2C: branch<Fast>(!(cc & cc_n) == !(cc & cc_v)); return 3;                   // BGE
+    case 0x2D: branch<Fast>(!(cc & cc_n) != !(cc & cc_v)); return 3;                   // BLT
+    case 0x2E: branch<Fast>(!(cc & cc_z) && !(cc & cc_n) == !(cc & cc_v)); return 3;   // BGT
+    case 0x2F: branch<Fast>((cc & cc_z) || !(cc & cc_n) != !(cc & cc_v)); return 3;    // BLE
 
     // --- Stack and index -----------------------------------------------------------------------
     case 0x30: r.x = static_cast<uint16_t>(r.s + 1); return 3;                   // TSX
@@ -442,14 +581,14 @@ template <bool Logged> int ExecOf<Logged>::step() {
     RMW_FORMS(0x4C, op_inc)                                                      // INC
     case 0x4D: op_tst(cc, r.a); return 2;                                        // TSTA
     case 0x5D: op_tst(cc, r.b); return 2;                                        // TSTB
-    case 0x6D: op_tst(cc, rd(indexed())); return 6;                              // TST indexed
-    case 0x7D: op_tst(cc, rd(extended())); return 6;                             // TST extended
+    case 0x6D: op_tst(cc, rd(indexed<Fast>())); return 6;                              // TST indexed
+    case 0x7D: op_tst(cc, rd(extended<Fast>())); return 6;                             // TST extended
     case 0x4F: r.a = op_clr(cc); return 2;                                       // CLRA
     case 0x5F: r.b = op_clr(cc); return 2;                                       // CLRB
-    case 0x6F: wr(indexed(), op_clr(cc)); return 6;                              // CLR indexed
-    case 0x7F: wr(extended(), op_clr(cc)); return 6;                             // CLR extended
-    case 0x6E: r.pc = indexed(); return 3;                                       // JMP indexed
-    case 0x7E: r.pc = extended(); return 3;                                      // JMP extended
+    case 0x6F: wr(indexed<Fast>(), op_clr(cc)); return 6;                              // CLR indexed
+    case 0x7F: wr(extended<Fast>(), op_clr(cc)); return 6;                             // CLR extended
+    case 0x6E: r.pc = indexed<Fast>(); return 3;                                       // JMP indexed
+    case 0x7E: r.pc = extended<Fast>(); return 3;                                      // JMP extended
 
     // --- Accumulator and memory: immediate, direct, indexed, extended, for A then B -----------
     ACC_PAIR(0x80, r.a = op_sub8(cc, r.a, v, 0), r.b = op_sub8(cc, r.b, v, 0))       // SUB
@@ -487,20 +626,21 @@ template <bool Logged> int ExecOf<Logged>::step() {
 
     // --- Calls ---------------------------------------------------------------------------------
     case 0x8D: {                                                                 // BSR
-        auto offset = static_cast<int8_t>(fetch8());
+        auto offset = static_cast<int8_t>(fetch8<Fast>());
         push16(r.pc);
         r.pc = static_cast<uint16_t>(r.pc + offset);
         return 6;
     }
-    case 0x9D: { uint16_t to = direct(); push16(r.pc); r.pc = to; return 5; }   // JSR direct
-    case 0xAD: { uint16_t to = indexed(); push16(r.pc); r.pc = to; return 6; }  // JSR indexed
-    case 0xBD: { uint16_t to = extended(); push16(r.pc); r.pc = to; return 6; } // JSR extended
+    case 0x9D: { uint16_t to = direct<Fast>(); push16(r.pc); r.pc = to; return 5; }   // JSR direct
+    case 0xAD: { uint16_t to = indexed<Fast>(); push16(r.pc); r.pc = to; return 6; }  // JSR indexed
+    case 0xBD: { uint16_t to = extended<Fast>(); push16(r.pc); r.pc = to; return 6; } // JSR extended
 
     // --- Undefined -----------------------------------------------------------------------------
     // The indexed and extended rows still take their operand bytes, as the table's lengths say.
     default:
-        if (opcode_info(opcode).length == 2) indexed();
-        else if (opcode_info(opcode).length == 3) extended();
+        opcode = op;
+        if (opcode_info(op).length == 2) indexed<Fast>();
+        else if (opcode_info(op).length == 3) extended<Fast>();
         return 0;
     }
 }
@@ -543,7 +683,7 @@ void start_logged_instruction(Machine& m) {
 template <bool Logged> StepResult step_once(Machine& m) {
     ExecOf<Logged> e{m, m.regs, m.ea};
     uint16_t address = e.r.pc;
-    int cycles = e.step();
+    int cycles = e.template step<false>();
     m.regs = e.r;
     m.ea = e.ea;
     assert(cycles == opcode_info(e.opcode).cycles);
@@ -581,13 +721,20 @@ template <bool Logged> void run_slice_of(Machine& m, int budget, bool stop_on_in
         }
 
         ExecOf<Logged> e{m, m.regs, m.ea};
-        int32_t run = 0;
-        int cycles = 0;
+        e.choose_spans();
+        // Counted down: what is left of the stretch (at most the budget, an int).
+        auto left = static_cast<int32_t>(stretch);
+        if constexpr (!Logged) {
+            int32_t before = left;
+            left = e.count_off_idle_loop(left);
+            m.idle_cycles_counted_off += static_cast<uint64_t>(before - left);
+        }
         do {
             uint16_t address = e.r.pc;
-            cycles = e.step();
+            int cycles = e.step_any();
             assert(cycles == opcode_info(e.opcode).cycles);
             if (cycles == 0) {
+                int32_t run = static_cast<int32_t>(stretch) - left;
                 m.regs = e.r;
                 m.ea = e.ea;
                 m.blink_accumulator += run;
@@ -596,8 +743,9 @@ template <bool Logged> void run_slice_of(Machine& m, int budget, bool stop_on_in
                 report_illegal(m, IllegalOpcode{e.opcode, address}, stop_on_invalid_opcode);
                 return;
             }
-            run += cycles;
-        } while (run < stretch);
+            left -= cycles;
+        } while (left > 0);
+        int32_t run = static_cast<int32_t>(stretch) - left;
         m.regs = e.r;
         m.ea = e.ea;
         spent += run;
@@ -659,9 +807,10 @@ RunUntilResult run_until_pc(Machine& m, int32_t stop_pc, int64_t budget) {
         return out;
     }
     ExecOf<false> e{m, m.regs, m.ea};
+    e.choose_spans();
     while (e.r.pc != stop_pc && out.cycles < budget) {
         uint16_t address = e.r.pc;
-        int cycles = e.step();
+        int cycles = e.step_any();
         assert(cycles == opcode_info(e.opcode).cycles);
         if (cycles == 0) {
             out.illegal = IllegalOpcode{e.opcode, address};

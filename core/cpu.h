@@ -32,6 +32,14 @@ StepResult cpu_step(Machine& m);
 
 // Runs instructions until at least `budget` cycles are spent or an undefined opcode is met,
 // pacing the cursor blink and the frame event (present, status bar, IRQ).
+//
+// The firmware's key wait (`TST` of a side-effect-free I/O byte, then `BPL`/`BMI` back to it,
+// 9 cycles a turn) is not run turn by turn when it cannot end before the stretch does: the
+// whole turns that fit are counted off at once, leaving the cycle count, registers, flags and
+// `ea` exactly as running them would, so every event and interrupt comes on the same cycle
+// (`idle_cycles_counted_off` adds them up). Not while an access log is kept, nor when the
+// watched address is one of the loop's bytes or the byte it tests, nor for budgets below two
+// turns (single steps).
 void run_slice(Machine& m, int budget, bool stop_on_invalid_opcode);
 
 // How run_until_pc ended: the cycles spent, whether PC stands at the address asked for, and the

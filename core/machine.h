@@ -139,6 +139,11 @@ struct RomImages {
 };
 
 struct Machine {
+    // What $C000-$FFFF reads: the images of the configuration, copied in by
+    // select_configuration, with 0 where nothing is mapped. An image changed afterwards is seen
+    // only after the next select_configuration. It lies right before `ram`, so that the
+    // processor reads ROM and RAM as one run of bytes (see core/cpu.cpp).
+    uint8_t rom_window[rom_window_bytes] = {};
     uint8_t ram[ram_bytes] = {};
     uint8_t io_page[io_page_bytes] = {};
     int32_t ram_top = 0;    // first address above RAM: $4000 or $8000
@@ -157,14 +162,13 @@ struct Machine {
     int32_t blink_period = 0;
     std::optional<IllegalOpcode> last_illegal_opcode;
     uint64_t cycle_count = 0; // cycles run by run_slice since program start, for tools
+    // Of those, the cycles of the firmware's key wait that run_slice counted off at once
+    // rather than ran instruction by instruction (see core/cpu.h), for tools and tests; not
+    // part of the machine's state.
+    uint64_t idle_cycles_counted_off = 0;
 
     RomImages roms;
     MachineDevices devices;
-
-    // What $C000-$FFFF reads: the images of the configuration, copied in by
-    // select_configuration, with 0 where nothing is mapped. An image changed afterwards is seen
-    // only after the next select_configuration.
-    uint8_t rom_window[rom_window_bytes] = {};
 };
 
 // --- Memory map -------------------------------------------------------------------------------

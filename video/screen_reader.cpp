@@ -70,19 +70,21 @@ ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
         return screen_read(fb, t);
     }
     const uint8_t* charset = terminal_charset(t);
-    if (cache.charset != charset) cache.filled = false;
-    GlyphTable glyphs(charset);
     // What read_cell would read from a drawn pattern byte: 1 where it is not the background.
     bool lit[16];
     for (int v = 0; v < 16; ++v) lit[v] = fb.palette[v] != fb.palette[0];
+    if (cache.charset != charset) cache.filled = false;
+    GlyphTable glyphs(charset);
     for (int band = 0; band < screen_lines; ++band) {
         const CellPattern* now = &fb.shown[band * screen_columns];
         auto& kept = cache.patterns[band];
         if (cache.filled && std::equal(kept.begin(), kept.end(), now)) continue;
-        std::copy(now, now + screen_columns, kept.begin());
         std::string& row = cache.text[band];
-        row.assign(screen_columns, ' ');
+        if (!cache.filled) row.assign(screen_columns, ' ');
+        // Only the cells drawn since: a line being printed changes a few of them at a time.
         for (int column = 0; column < screen_columns; ++column) {
+            if (cache.filled && kept[column] == now[column]) continue;
+            kept[column] = now[column];
             uint64_t bits = 0;
             for (int i = 0; i < 64; ++i) bits |= uint64_t{lit[kept[column][i] & 15]} << i;
             row[column] = glyph_text(glyphs.find(bits));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using rig::Rig;
@@ -147,6 +149,67 @@ TEST(RunSlice, UnsetDevicesAreSkipped) {
 // run_until_pc does what a loop of cpu_step does (the keyboard simulation's wait): it stops at
 // the address asked for, before running it; after the budget; or at an undefined opcode, past
 // it. No periodic event runs and the cycle count is the caller's.
+TEST(RunSlice, RunsAsACpuStepLoopWhereverTheWatchLies) {
+    // A loop in RAM that reads and writes RAM through X, reads the direct page, the I/O page
+    // (cassette status and data), pushes and pulls, calls a routine in ROM that reads a ROM
+    // byte, and reads the last bytes of RAM (unmapped with 16 KB) and of ROM; run with the
+    // watch on each kind of byte it touches, in both RAM sizes.
+    const std::vector<uint8_t> loop = {
+        0xCE, 0x20, 0x00, // $1000 LDX #$2000
+        0xA6, 0x00,       //       LDAA 0,X
+        0x4C,             //       INCA
+        0xA7, 0x01,       //       STAA 1,X
+        0x96, 0x00,       //       LDAA $00
+        0xB6, 0x80, 0x08, //       LDAA $8008
+        0xB6, 0x80, 0x09, //       LDAA $8009
+        0x36, 0x32,       //       PSHA, PULA
+        0xBD, 0xD0, 0x00, //       JSR $D000
+        0x7C, 0x20, 0x00, //       INC $2000
+        0xF6, 0x7F, 0xFF, //       LDAB $7FFF
+        0xF6, 0xFF, 0xFF, //       LDAB $FFFF
+        0x20, 0xE0,       //       BRA $1000
+    };
+    const std::vector<uint8_t> routine = {0xB6, 0xC9, 0x01, 0x39}; // $D000 LDAA $C901; RTS
+    struct Case {
+        uint16_t watch;
+        int ram_option;
+    };
+    const Case cases[] = {
+        {0x0000, 1}, {0x1000, 1}, {0x1001, 1}, {0x1019, 1}, {0x2000, 1}, {0x2001, 1},
+        {0x01FF, 1}, {0x8008, 1}, {0x8009, 1}, {0xC901, 1}, {0xD000, 1}, {0xD002, 1},
+        {0xFFFF, 1}, {0x7FFF, 1}, {0x7FFF, 0}, {0x0000, 0}, {0x2000, 0},
+    };
+    for (const Case& c : cases) {
+        Rig t, u;
+        for (Rig* r : {&t, &u}) {
+            for (size_t i = 0; i < routine.size(); ++i)
+                r->basic14[0xD000 - 0xC800 + i] = routine[i];
+            r->basic14[0xC901 - 0xC800] = 0x5A;
+            select_configuration(r->m, 1, c.ram_option);
+            r->wire();
+            r->recorder.tape_bytes = {1, 2, 3, 4, 5};
+            r->load(0x1000, loop);
+            r->m.regs.cc = cc_fixed | cc_i; // no interrupt: the frame events only count
+            r->m.watch_address = c.watch;
+        }
+        run_slice(t.m, 50000, false);
+        uint64_t stepped = 0;
+        while (stepped < t.m.cycle_count) stepped += static_cast<uint64_t>(cpu_step(u.m).cycles);
+        SCOPED_TRACE(testing::Message()
+                     << "watch $" << std::hex << c.watch << ", RAM option " << c.ram_option);
+        EXPECT_EQ(stepped, t.m.cycle_count);
+        EXPECT_EQ(t.m.watch_hit, u.m.watch_hit);
+        EXPECT_EQ(t.m.regs.pc, u.m.regs.pc);
+        EXPECT_EQ(t.m.regs.a, u.m.regs.a);
+        EXPECT_EQ(t.m.regs.cc, u.m.regs.cc);
+        EXPECT_EQ(t.m.regs.s, u.m.regs.s);
+        EXPECT_EQ(t.m.ea, u.m.ea);
+        EXPECT_EQ(t.recorder.count("tape_read"), u.recorder.count("tape_read"));
+        EXPECT_TRUE(std::equal(t.m.ram, t.m.ram + ram_bytes, u.m.ram));
+        EXPECT_NE(t.m.watch_hit, 0) << "every case watches a byte the loop touches";
+    }
+}
+
 TEST(RunUntilPc, StopsWhereACpuStepLoopWould) {
     // A countdown in B, then a jump back to the start: LDAB #3; DECB; BNE -3; JMP $1000.
     const std::vector<uint8_t> code = {0xC6, 0x03, 0x5A, 0x26, 0xFD, 0x7E, 0x10, 0x00};
