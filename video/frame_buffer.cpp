@@ -4,6 +4,7 @@
 #include "core/machine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,11 @@ int stored_origin(int stored) {
 
 } // namespace
 
+uint64_t frame_stamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void reset_picture(FrameBuffer& fb) {
     std::fill(std::begin(fb.palette), std::end(fb.palette), 0u);
     fb.palette[0] = background_colour;
@@ -39,6 +45,7 @@ void fill_frame(FrameBuffer& fb) {
     fb.line_origin = 0;
     for (CellPattern& p : fb.shown) p.fill(0);
     fb.shown_valid = true;
+    fb.band_stamps.fill(frame_stamp());
     ++fb.changes;
 }
 
@@ -53,6 +60,7 @@ void draw_cell(FrameBuffer& fb, const CellPattern& pattern, int cell) {
     CellPattern& shown = fb.shown[stored];
     if (fb.shown_valid && std::memcmp(shown.data(), pattern.data(), pattern.size()) == 0) return;
     shown = pattern;
+    fb.band_stamps[size_t(stored / screen_columns)] = frame_stamp();
     uint32_t* row = fb.pixels + stored_origin(stored);
     for (int r = 0; r < 8; ++r, row += frame_width)
         for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
@@ -86,6 +94,7 @@ void frame_scroll(FrameBuffer& fb) {
     std::fill(first, first + line_height * frame_width, fb.palette[0]);
     for (int column = 0; column < screen_columns; ++column)
         fb.shown[band * screen_columns + column].fill(0);
+    fb.band_stamps[size_t(band)] = frame_stamp();
     fb.line_origin = (band + 1) % screen_lines;
     ++fb.changes;
 }

@@ -64,7 +64,15 @@ struct FrameBuffer {
     // means than the primitives must clear (frame_invalidate).
     std::array<CellPattern, screen_cells> shown{};
     bool shown_valid = false;
+    // For each band, the stamp of the last drawing that changed its record: a number drawn
+    // from one count for every picture in the program (frame_stamp), so that two pictures, or
+    // a picture and a copy of an older one, hold the same stamp in a band only when the band
+    // holds the same record. 0: never drawn into.
+    std::array<uint64_t, screen_lines> band_stamps{};
 };
+
+// The next stamp of the count band_stamps are drawn from.
+uint64_t frame_stamp();
 
 // Palette entry 0 dark grey, 1 white, then every pixel to entry 0. Does not present.
 void reset_picture(FrameBuffer& fb);

@@ -5,12 +5,36 @@
 #include "video/terminal.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
 uint64_t pack(const CellPattern& pattern) {
     uint64_t bits = 0;
     for (int i = 0; i < 64; ++i) bits |= uint64_t{pattern[i] & 1u} << i;
+    return bits;
+}
+
+// A drawn pattern (palette indices) as 64 bits, 1 where the index is lit.
+uint64_t pack_lit(const CellPattern& pattern, const bool* lit) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= uint64_t{lit[pattern[i] & 15]} << i;
+    return bits;
+}
+
+// The same where every index but 0 is lit, eight pixels at a time: the low four bits of each
+// byte folded into its bit 0, and the eight bit-0s gathered into one byte by a multiplication.
+uint64_t pack_nonzero(const CellPattern& pattern) {
+    uint64_t bits = 0;
+    for (int r = 0; r < 8; ++r) {
+        uint64_t row;
+        std::memcpy(&row, pattern.data() + r * 8, 8);
+        if constexpr (std::endian::native == std::endian::big) row = __builtin_bswap64(row);
+        row &= 0x0F0F0F0F0F0F0F0Full;
+        row = (row | row >> 1 | row >> 2 | row >> 3) & 0x0101010101010101ull;
+        bits |= (row * 0x0102040810204080ull) >> 56 << (8 * r);
+    }
     return bits;
 }
 
@@ -74,20 +98,22 @@ ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
     bool lit[16];
     for (int v = 0; v < 16; ++v) lit[v] = fb.palette[v] != fb.palette[0];
     if (cache.charset != charset) cache.filled = false;
+    bool only_background_unlit = !lit[0];
+    for (int v = 1; v < 16; ++v) only_background_unlit = only_background_unlit && lit[v];
     GlyphTable glyphs(charset);
     for (int band = 0; band < screen_lines; ++band) {
         const CellPattern* now = &fb.shown[band * screen_columns];
         auto& kept = cache.patterns[band];
-        if (cache.filled && std::equal(kept.begin(), kept.end(), now)) continue;
+        if (cache.filled && cache.stamps[band] == fb.band_stamps[band]) continue;
+        cache.stamps[band] = fb.band_stamps[band];
         std::string& row = cache.text[band];
         if (!cache.filled) row.assign(screen_columns, ' ');
         // Only the cells drawn since: a line being printed changes a few of them at a time.
         for (int column = 0; column < screen_columns; ++column) {
             if (cache.filled && kept[column] == now[column]) continue;
             kept[column] = now[column];
-            uint64_t bits = 0;
-            for (int i = 0; i < 64; ++i) bits |= uint64_t{lit[kept[column][i] & 15]} << i;
-            row[column] = glyph_text(glyphs.find(bits));
+            row[column] = glyph_text(glyphs.find(
+                only_background_unlit ? pack_nonzero(kept[column]) : pack_lit(kept[column], lit)));
         }
     }
     cache.filled = true;

@@ -42,12 +42,14 @@ ScreenText screen_read_picture(const FrameBuffer& fb, const uint8_t* charset);
 
 // Reading the screen again and again (a runner waiting for a text): the text of each of the
 // picture's text-line bands is kept with the patterns it was read from (the picture's record of
-// what was drawn, FrameBuffer::shown), so that a read decodes only the bands drawn into since
-// the last one. It gives what screen_read gives; while the picture's record is not valid it is
+// what was drawn, FrameBuffer::shown) and the band's stamp, so that a read looks only at the
+// bands drawn into since the last one (FrameBuffer::band_stamps) and decodes only their cells
+// that changed. It gives what screen_read gives; while the picture's record is not valid it is
 // a whole screen_read.
 struct ScreenReadCache {
     std::array<std::array<CellPattern, screen_columns>, screen_lines> patterns{};
     std::array<std::string, screen_lines> text;
+    std::array<uint64_t, screen_lines> stamps{}; // the bands' stamps when last read
     bool filled = false;
     const uint8_t* charset = nullptr;
 };

@@ -8,6 +8,7 @@
 // - print_scrolling_9999kHz, arithmetic_loop_9999kHz: ticks at the fastest clock (9,999 kHz x
 //   78 ms) of a printing, scrolling loop and of a loop that only computes; the label says how
 //   many times faster than real time at that clock the host runs them.
+// - ready_prompt_9999kHz: ticks at the fastest clock of the READY prompt waiting for a key.
 // - typing: a listing typed through the keyboard simulation as the timer tick does it; the
 //   label gives the emulated MHz the host keeps up while typing.
 //
@@ -106,6 +107,22 @@ void arithmetic_loop_9999kHz(benchmark::State& state) {
     fastest_clock_ticks(state, "10 A=2.5:B=7\r20 C=A*B+I/3-B:I=I+1:GOTO 20\r");
 }
 BENCHMARK(arithmetic_loop_9999kHz)->Unit(benchmark::kMillisecond);
+
+// The READY prompt waiting for a key, ticks at 9,999 kHz: what the desktop program's timer
+// costs while nothing happens (the key wait counted off, the cursor blinking, the frame
+// interrupt's ticks).
+void ready_prompt_9999kHz(benchmark::State& state) {
+    auto s = boot();
+    type_all(*s, ""); // to the prompt
+    s->settings.cpu_khz = 9999;
+    uint64_t start_cycles = s->machine.cycle_count;
+    Clock::time_point start = Clock::now();
+    for (auto _ : state) system_tick(*s);
+    double seconds = seconds_since(start);
+    double cycles = static_cast<double>(s->machine.cycle_count - start_cycles);
+    label(state, "%.0f times real time at 9,999 kHz", cycles / 9.999e6 / seconds);
+}
+BENCHMARK(ready_prompt_9999kHz)->Unit(benchmark::kMillisecond);
 
 // A listing of 100 lines typed as the timer tick types it (40 characters a feed); its ten line
 // numbers repeat, so that the program never grows and each iteration types the same.
