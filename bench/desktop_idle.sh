@@ -6,6 +6,9 @@
 #
 #   bench/desktop_idle.sh [build/bin/kelvane] [seconds per figure, default 30]
 #
+# KELVANE_BENCH_DISPLAY picks the virtual display's number (default: a random one),
+# KELVANE_BENCH_KHZ the clocks measured (default "1000 9999").
+#
 # Needs Xvfb (Debian package xvfb) and, for typing the program into the window, xdotool. The
 # program runs in a temporary folder with its own kelvane.ini (English, 32 KB, 14 KB BASIC,
 # zoom 100 %), first at 1,000 kHz, then at 9,999 kHz. Rows printed:
@@ -59,7 +62,7 @@ measure() {
         'BEGIN { printf "%-28s %6.2f %% of a core\n", l ":", 100 * t / hz / s }'
 }
 
-for khz in 1000 9999; do
+for khz in ${KELVANE_BENCH_KHZ:-1000 9999}; do
     write_settings "$khz"
     (cd "$work" && exec "$program") >/dev/null 2>&1 &
     app_pid=$!

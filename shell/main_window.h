@@ -75,6 +75,7 @@ class MainWindow : public QMainWindow {
     QMenu* file_menu = nullptr;
     QMenu* help_menu = nullptr;
     QTimer tick_timer;
+    QPointer<QObject> state_commands_object; // the state commands' object, once looked up
 
     // The modeless dialogs, empty while closed; at most one of each is open.
     QPointer<QWidget> tape_window;

@@ -185,7 +185,11 @@ StateCommands::StateCommands(MainWindow& window) : QObject(&window), w(window) {
 }
 
 StateCommands* state_commands(MainWindow& w) {
-    return w.findChild<StateCommands*>("state_commands", Qt::FindDirectChildrenOnly);
+    // Looked up once: every tick asks (the window's children are many).
+    if (!w.state_commands_object)
+        w.state_commands_object =
+            w.findChild<StateCommands*>("state_commands", Qt::FindDirectChildrenOnly);
+    return static_cast<StateCommands*>(w.state_commands_object.data());
 }
 
 std::string quick_slot_path(const MainWindow& w, int slot) {
