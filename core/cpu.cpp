@@ -393,7 +393,17 @@ template <bool Logged> struct ExecOf {
     // the loop's branch is first stepped back to the TST.
     int32_t count_off_idle_loop(int32_t left) {
         if (left <= 2 * idle_turn_cycles) return left;
-        if (idle_loop_at(static_cast<uint16_t>(r.pc - 3)) >= 0) left -= step<false>();
+        auto tst = static_cast<uint16_t>(r.pc - 3);
+        if (idle_loop_at(tst) >= 0) {
+            // The branch, run here rather than through the instruction switch (whose copy
+            // would weigh on the run loop): its bytes are mapped and unwatched, it touches no
+            // flag and no `ea`.
+            bool minus = r.cc & cc_n;
+            bool taken =
+                window_and_ram(m)[static_cast<uint16_t>(r.pc + rotation)] == 0x2A ? !minus : minus;
+            r.pc = taken ? tst : static_cast<uint16_t>(r.pc + 2);
+            left -= 3;
+        }
         int32_t io = idle_loop_at(r.pc);
         if (io < 0) return left;
         // The turns leave PC where it is; the flags and `ea` they would leave are set again by
