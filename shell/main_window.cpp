@@ -305,6 +305,9 @@ TapeReport resolve_tape_change(MainWindow& w, TapeReport saved) {
 
 void shutdown(MainWindow& w) {
     w.tick_timer.stop();
+    // A window closed before it was started has read no settings and mounted no tape: writing
+    // them back would put defaults over the kelvane.ini of whatever folder is current.
+    if (w.folder.empty()) return;
     state_commands_shutdown(w);
     system_store_tape_in_settings(w.sys);
     desktop_before_settings_write(w);

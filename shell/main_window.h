@@ -63,7 +63,7 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override; // closes the modeless dialogs first: they reach back into it
 
     System& sys;
-    std::string folder;  // program folder, ends with "/"
+    std::string folder;  // program folder, ends with "/"; empty until main_window_start
     std::string version; // 2015.04.07
     bool first_run = false;
     // Command line, drops, recent tapes, Edit menu, typing progress (shell/desktop.h).

@@ -13,9 +13,16 @@
 #include <cstdlib>
 #include <list>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 QApplication& gui_app() {
+    // The window tests run on Qt's offscreen platform with a desktop-sized screen (its own
+    // default is 800 x 600, smaller than a window at 200 % zoom), however the binary is
+    // started. A platform asked for by name otherwise (xcb, to watch) is kept.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform || std::string_view(platform) == "offscreen")
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" KELVANE_OFFSCREEN_CONFIG, 1);
     static int argc = 1;
     static char name[] = "gui_tests";
     static char* argv[] = {name, nullptr};

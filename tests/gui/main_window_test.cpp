@@ -97,6 +97,17 @@ TEST_F(MainWindowTest, FirstRunShowsAboutAndExitWritesTheSettingsFile) {
     EXPECT_FALSE(window.tick_timer.isActive());
 }
 
+// Closed before it was started (nothing read, no folder known), the window writes no settings:
+// not into the current folder, where they would replace a kelvane.ini with defaults.
+TEST_F(MainWindowTest, AWindowClosedBeforeItStartedWritesNothing) {
+    QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    window.close();
+    QDir::setCurrent(current);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/kelvane.ini"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/kelvane-extra.ini"));
+}
+
 TEST_F(MainWindowTest, TitleAndMenusInBothLanguages) {
     struct {
         int language;

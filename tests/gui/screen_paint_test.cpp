@@ -27,18 +27,21 @@ void expect_window_shows_picture(ScreenWidget& w, const FrameBuffer& fb, const c
     std::vector<uint32_t> now(frame_pixels);
     frame_copy_picture(fb, now.data());
     QImage expected = screen_scaled_image(now.data(), target.size());
+    QImage expected_rgb = expected.convertToFormat(QImage::Format_RGB32);
     QImage shown =
         w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_GE(shown.width(), target.right() + 1) << step;
     ASSERT_GE(shown.height(), target.bottom() + 1) << step;
-    for (int y = 0; y < target.height(); ++y)
+    for (int y = 0; y < target.height(); ++y) {
+        auto* shown_row = reinterpret_cast<const uint32_t*>(shown.constScanLine(target.y() + y));
+        auto* expected_row = reinterpret_cast<const uint32_t*>(expected_rgb.constScanLine(y));
         for (int x = 0; x < target.width(); ++x)
-            if ((shown.pixel(target.x() + x, target.y() + y) & 0xFFFFFF) !=
-                (expected.pixel(x, y) & 0xFFFFFF)) {
+            if ((shown_row[target.x() + x] & 0xFFFFFF) != (expected_row[x] & 0xFFFFFF)) {
                 ADD_FAILURE() << step << ": " << w.width() << "x" << w.height() << " differs at "
                               << x << "," << y;
                 return;
             }
+    }
     // The kept image in the order shown is the picture scaled whole too.
     EXPECT_TRUE(screen_shown_image(w) == expected) << step;
 }
