@@ -19,6 +19,12 @@ int stored_cell(const FrameBuffer& fb, int cell) {
     return band * screen_columns + cell % screen_columns;
 }
 
+bool only_entries_0_and_1(const CellPattern& pattern) {
+    uint8_t above_one = 0;
+    for (uint8_t v : pattern) above_one |= v & 0xFE;
+    return above_one == 0;
+}
+
 // Index of the top-left pixel of a stored cell's glyph block.
 int stored_origin(int stored) {
     int band = stored / screen_columns;
@@ -29,8 +35,16 @@ int stored_origin(int stored) {
 } // namespace
 
 uint64_t frame_stamp() {
-    static std::atomic<uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Each thread draws its stamps from a block of its own, so that a drawing costs no locked
+    // instruction; blocks are handed out once, so stamps stay unique across threads.
+    constexpr uint64_t block = uint64_t(1) << 20;
+    static std::atomic<uint64_t> blocks_given{0};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = blocks_given.fetch_add(1, std::memory_order_relaxed) * block + 1;
+        end = next + block;
+    }
+    return next++;
 }
 
 void reset_picture(FrameBuffer& fb) {
@@ -69,8 +83,15 @@ void draw_cell(FrameBuffer& fb, const CellPattern& pattern, int cell) {
 
 std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell) {
     if (!cell_in_range(cell)) return std::nullopt;
+    int stored = stored_cell(fb, cell);
+    if (fb.shown_valid && fb.palette[1] != fb.palette[0]) {
+        // The record of what was drawn there answers without reading the pixels when it holds
+        // only entries 0 and 1: 0 draws the background, 1 a colour that differs from it.
+        const CellPattern& shown = fb.shown[size_t(stored)];
+        if (only_entries_0_and_1(shown)) return shown;
+    }
     CellPattern pattern;
-    const uint32_t* row = fb.pixels + stored_origin(stored_cell(fb, cell));
+    const uint32_t* row = fb.pixels + stored_origin(stored);
     uint32_t background = fb.palette[0];
     for (int r = 0; r < 8; ++r, row += frame_width)
         for (int p = 0; p < 8; ++p) pattern[r * 8 + p] = row[p] != background ? 1 : 0;

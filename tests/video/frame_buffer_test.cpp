@@ -6,6 +6,9 @@
 
 #include <memory>
 #include <random>
+#include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,6 +121,50 @@ TEST(FrameBuffer, ReadCellGivesBackWhatWasDrawnWhateverTheUnderlines) {
     }
     for (int cell = 0; cell < screen_cells; cell += 3) draw_underline(*fb, cell, 1);
     for (int cell = 0; cell < screen_cells; ++cell) ASSERT_EQ(*read_cell(*fb, cell), drawn[cell]);
+}
+
+// read_cell answers for the pixels as they stand: 1 wherever a pixel is not the background,
+// whatever palette entry drew it or whoever wrote it, after scrolls too.
+TEST(FrameBuffer, ReadCellAgreesWithThePixelsHoweverTheyWereWritten) {
+    auto fb = fresh_picture();
+    frame_scroll(*fb);
+    frame_scroll(*fb);
+    auto pixels_of = [&](int cell) {
+        CellPattern p;
+        int x0 = 24 + 8 * (cell % 64), y0 = 14 + 12 * (cell / 64);
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < 8; ++x)
+                p[r * 8 + x] = frame_pixel(std::as_const(*fb), x0 + x, y0 + r) != background_colour;
+        return p;
+    };
+    CellPattern plain = glyph_pattern(nullptr, 'K' - 64), other_entries = plain;
+    other_entries[9] = 2;   // an entry never set: black, not the background
+    other_entries[10] = 15; // likewise
+    other_entries[11] = 16; // entry 0 again (the low four bits)
+    for (const CellPattern& p : {plain, other_entries}) {
+        draw_cell(*fb, p, 200);
+        EXPECT_EQ(*read_cell(*fb, 200), pixels_of(200));
+    }
+    draw_cell(*fb, plain, 300);
+    frame_pixel(*fb, 24 + 8 * (300 % 64), 14 + 12 * (300 / 64)) = background_colour; // by hand
+    EXPECT_EQ(*read_cell(*fb, 300), pixels_of(300));
+    EXPECT_NE(*read_cell(*fb, 300), plain);
+}
+
+// Pictures drawn on several threads at once (machines run side by side) never share a stamp.
+TEST(FrameBuffer, StampsAreUniqueAcrossThreads) {
+    constexpr int per_thread = 3000;
+    std::vector<std::vector<uint64_t>> got(4);
+    std::vector<std::thread> threads;
+    for (auto& list : got)
+        threads.emplace_back([&list] {
+            for (int k = 0; k < per_thread; ++k) list.push_back(frame_stamp());
+        });
+    for (auto& t : threads) t.join();
+    std::set<uint64_t> all;
+    for (const auto& list : got) all.insert(list.begin(), list.end());
+    EXPECT_EQ(all.size(), got.size() * per_thread);
+    EXPECT_EQ(all.count(0), 0u);
 }
 
 TEST(FrameBuffer, ClearAndPresentBlanksMarginsAndPresentsOnce) {
