@@ -116,6 +116,8 @@ void scale_stored_row(ScreenWidget& w, int y, int fx, int fy) {
 void take_whole(ScreenWidget& w, QRect target) {
     std::memcpy(w.flat.data(), w.picture->pixels, sizeof w.picture->pixels);
     w.kept_origin = w.picture->line_origin;
+    w.kept_band_stamps = w.picture->band_pixel_stamps;
+    w.kept_valid = w.picture->shown_valid;
     w.scaled_changes = w.picture->changes;
     w.requested_changes = w.picture->changes;
     w.scaled_rect = target;
@@ -155,7 +157,15 @@ QRegion take_changes(ScreenWidget& w, bool may_move) {
     w.scaled_changes = fb.changes;
     bool changed[frame_height] = {};
     bool any = false;
+    // While only the primitives draw, a row can have changed only in a band whose stamp moved;
+    // after pixels were written by other means, or the first time after, any row can have.
+    bool every_row = !fb.shown_valid || !w.kept_valid;
     for (int y = 0; y < frame_height; ++y) {
+        if (!every_row) {
+            if (y < text_top || y >= text_top + text_rows) continue;
+            size_t band = size_t((y - text_top) / line_height);
+            if (w.kept_band_stamps[band] == fb.band_pixel_stamps[band]) continue;
+        }
         const uint32_t* row = fb.pixels + y * frame_width;
         uint32_t* kept = w.flat.data() + y * frame_width;
         if (std::memcmp(row, kept, row_bytes) == 0) continue;
@@ -163,6 +173,8 @@ QRegion take_changes(ScreenWidget& w, bool may_move) {
         changed[y] = true;
         any = true;
     }
+    w.kept_band_stamps = fb.band_pixel_stamps;
+    w.kept_valid = fb.shown_valid;
     int turned_by = (fb.line_origin - w.kept_origin + screen_lines) % screen_lines;
     bool turned = turned_by != 0;
     w.kept_origin = fb.line_origin;

@@ -41,6 +41,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -82,6 +83,10 @@ class ScreenWidget : public QWidget {
     QImage scaled;
     bool ring = false;
     int32_t kept_origin = 0;
+    // The picture's band stamps and `shown_valid` when the kept copy was last brought up to
+    // date: only bands whose stamp moved since are compared again.
+    std::array<uint64_t, screen_lines> kept_band_stamps{};
+    bool kept_valid = false;
     std::vector<uint32_t> flat = std::vector<uint32_t>(frame_pixels);
 
   protected:

@@ -60,6 +60,7 @@ void fill_frame(FrameBuffer& fb) {
     for (CellPattern& p : fb.shown) p.fill(0);
     fb.shown_valid = true;
     fb.band_stamps.fill(frame_stamp());
+    fb.band_pixel_stamps = fb.band_stamps;
     ++fb.changes;
 }
 
@@ -74,7 +75,9 @@ void draw_cell(FrameBuffer& fb, const CellPattern& pattern, int cell) {
     CellPattern& shown = fb.shown[stored];
     if (fb.shown_valid && std::memcmp(shown.data(), pattern.data(), pattern.size()) == 0) return;
     shown = pattern;
-    fb.band_stamps[size_t(stored / screen_columns)] = frame_stamp();
+    uint64_t stamp = frame_stamp();
+    fb.band_stamps[size_t(stored / screen_columns)] = stamp;
+    fb.band_pixel_stamps[size_t(stored / screen_columns)] = stamp;
     uint32_t* row = fb.pixels + stored_origin(stored);
     for (int r = 0; r < 8; ++r, row += frame_width)
         for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
@@ -101,10 +104,12 @@ std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell) {
 void draw_underline(FrameBuffer& fb, int cell, int colour) {
     if (!cell_in_range(cell)) return;
     // Eight rows below the glyph block's top, starting one pixel to its left.
-    uint32_t* first = fb.pixels + stored_origin(stored_cell(fb, cell)) + 8 * frame_width - 1;
+    int stored = stored_cell(fb, cell);
+    uint32_t* first = fb.pixels + stored_origin(stored) + 8 * frame_width - 1;
     uint32_t value = fb.palette[colour & 15];
     if (std::all_of(first, first + 7, [value](uint32_t p) { return p == value; })) return;
     std::fill(first, first + 7, value);
+    fb.band_pixel_stamps[size_t(stored / screen_columns)] = frame_stamp();
     ++fb.changes;
 }
 
@@ -116,6 +121,7 @@ void frame_scroll(FrameBuffer& fb) {
     for (int column = 0; column < screen_columns; ++column)
         fb.shown[band * screen_columns + column].fill(0);
     fb.band_stamps[size_t(band)] = frame_stamp();
+    fb.band_pixel_stamps[size_t(band)] = fb.band_stamps[size_t(band)];
     fb.line_origin = (band + 1) % screen_lines;
     ++fb.changes;
 }

@@ -69,6 +69,11 @@ struct FrameBuffer {
     // a picture and a copy of an older one, hold the same stamp in a band only when the band
     // holds the same record. 0: never drawn into.
     std::array<uint64_t, screen_lines> band_stamps{};
+    // For each band, the stamp of the last drawing that changed any of its pixels: its cells,
+    // its underlines, a scroll's blanking or a fill. A view of the pixels that keeps a copy
+    // compares only the bands whose stamp moved, while `shown_valid` says that only the
+    // primitives drew (the rows outside the bands then stay background).
+    std::array<uint64_t, screen_lines> band_pixel_stamps{};
 };
 
 // The next stamp of the count band_stamps are drawn from.

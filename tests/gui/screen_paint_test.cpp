@@ -1,6 +1,6 @@
 // The screen widget shows the picture as it is after any drawing, scrolling and blinking, at
-// whole-number and fractional ratios, from the parts it scaled again and repainted; and it
-// repaints nothing when nothing changed.
+// whole-number and fractional ratios, from the parts it scaled again and repainted, pixels
+// written by hand included; and it repaints nothing when nothing changed.
 #include "display/screen_widget.h"
 #include "gui_fixture.h"
 
@@ -76,6 +76,15 @@ TEST(ScreenPaint, TheWindowShowsThePictureAfterDrawingScrollsAndBlinks) {
             if (step % 7 == 6) {
                 frame_scroll(*fb);
                 frame_scroll(*fb);
+            }
+            // Pixels written by hand, in a margin and between a band's lines, then cleared by
+            // a fill: after the next present or at once, before anyone looked.
+            if (step == 10) frame_pixel(*fb, 3, 2) = 0x00FF0000;
+            if (step == 11) frame_pixel(*fb, 100, text_top + 10) = 0x0000FF00;
+            if (step == 13 || step == 20) fill_frame(*fb);
+            if (step == 20) {
+                frame_pixel(*fb, 5, frame_height - 1) = 0x000000FF;
+                fill_frame(*fb);
             }
             cell = (cell + 64 * 3 + 11) % (screen_cells - 8);
             screen_present(w);
