@@ -25,6 +25,14 @@ bool only_entries_0_and_1(const CellPattern& pattern) {
     return above_one == 0;
 }
 
+bool is_blank(const CellPattern& pattern) {
+    uint64_t words[sizeof(CellPattern) / 8];
+    std::memcpy(words, pattern.data(), sizeof words);
+    uint64_t any = 0;
+    for (uint64_t w : words) any |= w;
+    return any == 0;
+}
+
 // Index of the top-left pixel of a stored cell's glyph block.
 int stored_origin(int stored) {
     int band = stored / screen_columns;
@@ -117,9 +125,24 @@ void frame_scroll(FrameBuffer& fb) {
     // The band of line 0 becomes the last line, blank.
     int band = fb.line_origin;
     uint32_t* first = fb.pixels + (text_top + line_height * band) * frame_width;
-    std::fill(first, first + line_height * frame_width, fb.palette[0]);
-    for (int column = 0; column < screen_columns; ++column)
-        fb.shown[band * screen_columns + column].fill(0);
+    uint32_t background = fb.palette[0];
+    if (fb.shown_valid) {
+        // Only the primitives drew: the band is background but for the glyph blocks that show
+        // something and the underline row, so only those are blanked.
+        for (int column = 0; column < screen_columns; ++column) {
+            CellPattern& shown = fb.shown[size_t(band * screen_columns + column)];
+            if (is_blank(shown)) continue;
+            uint32_t* row = first + text_left + cell_width * column;
+            for (int r = 0; r < 8; ++r, row += frame_width) std::fill(row, row + 8, background);
+            shown.fill(0);
+        }
+        uint32_t* underlines = first + 8 * frame_width + text_left - 1;
+        std::fill(underlines, underlines + screen_columns * cell_width + 1, background);
+    } else {
+        std::fill(first, first + line_height * frame_width, background);
+        for (int column = 0; column < screen_columns; ++column)
+            fb.shown[size_t(band * screen_columns + column)].fill(0);
+    }
     fb.band_stamps[size_t(band)] = frame_stamp();
     fb.band_pixel_stamps[size_t(band)] = fb.band_stamps[size_t(band)];
     fb.line_origin = (band + 1) % screen_lines;

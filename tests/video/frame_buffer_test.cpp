@@ -167,6 +167,31 @@ TEST(FrameBuffer, StampsAreUniqueAcrossThreads) {
     EXPECT_EQ(all.count(0), 0u);
 }
 
+// Sixteen scrolls blank every band, whatever was drawn into it: cells of any palette entry,
+// underlines, and pixels written by hand between the lines or in the side margins.
+TEST(FrameBuffer, SixteenScrollsLeaveOnlyBackground) {
+    for (bool by_hand : {false, true}) {
+        auto fb = fresh_picture();
+        std::mt19937 random(by_hand ? 11 : 5);
+        for (int cell = 0; cell < screen_cells; ++cell) {
+            CellPattern p;
+            for (auto& v : p) v = random() % 4 == 0 ? uint8_t(random() % 3) : 0;
+            if (random() % 3) draw_cell(*fb, p, cell);
+            if (random() % 4 == 0) draw_underline(*fb, cell, 1);
+        }
+        if (by_hand) {
+            frame_pixel(*fb, 1, text_top + 3) = 0x00FF0000;                      // left margin
+            frame_pixel(*fb, frame_width - 2, text_top + 40) = 0x00FF0000;       // right margin
+            frame_pixel(*fb, 300, text_top + 5 * line_height + 10) = 0x00FF0000; // between lines
+        }
+        for (int k = 0; k < screen_lines; ++k) frame_scroll(*fb);
+        for (int i = 0; i < frame_pixels; ++i)
+            ASSERT_EQ(fb->pixels[i], background_colour) << by_hand << " at " << i;
+        for (int cell = 0; cell < screen_cells; ++cell)
+            ASSERT_EQ(*read_cell(*fb, cell), CellPattern{});
+    }
+}
+
 TEST(FrameBuffer, ClearAndPresentBlanksMarginsAndPresentsOnce) {
     auto fb = fresh_picture();
     for (auto& p : fb->pixels) p = 0x00FF0000;
