@@ -278,6 +278,10 @@ void desktop_tick(MainWindow& w) {
     desktop_refresh(w);
 }
 
+bool desktop_waits_to_load(const MainWindow& w) {
+    return w.desktop && !w.desktop->pending_binary.empty();
+}
+
 void desktop_refresh(MainWindow& w) {
     if (!w.desktop) return;
     DesktopState& d = *w.desktop;

@@ -63,6 +63,8 @@ void desktop_set_texts(MainWindow& w);
 void desktop_settings_read(MainWindow& w);
 void desktop_started(MainWindow& w);
 void desktop_tick(MainWindow& w);
+// A binary from the command line still waits to be loaded (after a number of ticks).
+bool desktop_waits_to_load(const MainWindow& w);
 void desktop_refresh(MainWindow& w);
 void desktop_update_screen_fit(MainWindow& w);
 void desktop_before_settings_write(MainWindow& w);

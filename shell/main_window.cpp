@@ -19,6 +19,7 @@
 #include "shell/status_bar.h"
 #include "shell/system.h"
 #include "shell/system_state.h"
+#include "shell/tick_pacing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -341,7 +343,8 @@ MainWindow::MainWindow(System& system) : sys(system) {
     desktop_init(*this);
     tick_timer.setTimerType(Qt::PreciseTimer);
     tick_timer.setInterval(78);
-    connect(&tick_timer, &QTimer::timeout, this, [this] { main_window_tick(*this); });
+    connect(&tick_timer, &QTimer::timeout, this, [this] { main_window_wake(*this); });
+    qApp->installEventFilter(this); // input first runs the ticks already due
     screen->on_key_press = [this](QKeyEvent* e) {
         HostKey k = host_key(e);
         modifier_key_event(modifiers, k, true);
@@ -806,12 +809,101 @@ void main_window_tick(MainWindow& w) {
     }
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds tick_period{78};
+
+// Nothing the ticks do depends on how they are spread over time: not typing or loading, no
+// keys waiting, no warp, recording or debugger.
+bool may_pace(MainWindow& w) {
+    if (!machine_runs(w) || !w.pending_keys.empty() || w.key_unread) return false;
+    if (w.sys.debugger_open || w.sys.recorder || desktop_waits_to_load(w)) return false;
+    StateCommands* c = state_commands(w);
+    return !c || (!c->warp && !c->recorder);
+}
+
+// Input that may reach the machine or change what the ticks do.
+bool is_input(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::Close: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void main_window_wake(MainWindow& w) {
+    auto now = std::chrono::steady_clock::now();
+    int n = std::exchange(w.wake_ticks, 1);
+    w.waking = true;
+    TickSample before;
+    for (int i = 0; i < n; ++i) {
+        w.tick_time = now - (n - 1 - i) * tick_period;
+        if (i == n - 1) before = tick_sample(w.sys);
+        main_window_tick(w);
+    }
+    TickSample after = tick_sample(w.sys);
+    w.tick_time = {};
+    w.waking = false;
+    w.last_tick_due = now;
+    if (!w.tick_timer.isActive()) return; // stopped from within (shutting down)
+    int next = 1;
+    if (may_pace(w) && tick_was_quiet(before, after))
+        next = ticks_to_next_blink(w.sys.machine, system_tick_cycles(w.sys.settings));
+    if (next > 1) {
+        w.wake_ticks = next;
+        w.tick_timer.start(int(next * tick_period.count()));
+        w.off_beat = true;
+    } else if (std::exchange(w.off_beat, false)) {
+        w.tick_timer.start(int(tick_period.count()));
+    }
+}
+
+void main_window_catch_up(MainWindow& w) {
+    if (w.wake_ticks <= 1 || w.waking) return;
+    auto now = std::chrono::steady_clock::now();
+    int owed = int(std::clamp<int64_t>((now - w.last_tick_due) / tick_period, 0, w.wake_ticks - 1));
+    w.wake_ticks = 1;
+    w.waking = true;
+    for (int i = 1; i <= owed; ++i) {
+        w.tick_time = w.last_tick_due + i * tick_period;
+        main_window_tick(w);
+    }
+    w.tick_time = {};
+    w.waking = false;
+    w.last_tick_due += owed * tick_period;
+    if (!w.tick_timer.isActive()) return;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(w.last_tick_due + tick_period - now);
+    w.tick_timer.start(int(std::max<int64_t>(0, wait.count())));
+    w.off_beat = true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (wake_ticks > 1 && is_input(e->type())) main_window_catch_up(*this);
+    return QMainWindow::eventFilter(watched, e);
+}
+
 void main_window_forget_keys(MainWindow& w) {
     w.pending_keys.clear();
     w.key_unread = false;
 }
 
 void main_window_key_press(MainWindow& w, const HostKey& key) {
+    main_window_catch_up(w);
     TranslatedKey t = translate_key_for_mode(
         w.sys.settings.extra.keyboard_mode, key, w.modifiers,
         [&w](int vk, int state) { return system_key_code(w.sys, vk, state); });

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -102,6 +103,15 @@ class MainWindow : public QMainWindow {
     bool ticking = false;
     bool present_due = false;
     bool status_due = false;
+    // While nothing changes but the cursor's blink, the timer wakes once for the ticks up to
+    // the blink (shell/tick_pacing.h): how many ticks the armed wake runs, when the last tick
+    // ran was due, and whether the timer is armed off its 78 ms beat. `tick_time` is the due
+    // time of the tick that runs (the speed meter's clock), unset between ticks.
+    int wake_ticks = 1;
+    bool off_beat = false;
+    bool waking = false;
+    std::chrono::steady_clock::time_point last_tick_due{};
+    std::chrono::steady_clock::time_point tick_time{};
     // What the status bar's first three parts were last made from: the same again sets nothing.
     struct StatusSource {
         std::string tape_name;
@@ -126,6 +136,7 @@ class MainWindow : public QMainWindow {
         choose_screenshot_file;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void customEvent(QEvent* e) override;
 };
@@ -163,6 +174,15 @@ constexpr size_t max_pending_keys = 64;
 
 // One 78 ms tick: the machine's tick, then the next typed key waiting goes in.
 void main_window_tick(MainWindow& w);
+// The tick timer's wake: the ticks it was armed for, each with its due time, then the next
+// wake: after one tick as usual, or after the ticks up to the cursor's next blink when the
+// last tick was quiet (shell/tick_pacing.h) and nothing waits to go in.
+void main_window_wake(MainWindow& w);
+// Runs at once the ticks of a wake armed for several that are already due, and arms the timer
+// for the next one on the usual beat; nothing when the wake is a single tick. Input calls it
+// before it reaches the window (an event filter), so that it meets the machine between the
+// same ticks as without the pacing.
+void main_window_catch_up(MainWindow& w);
 // Drops the typed keys still waiting (the machine restarts).
 void main_window_forget_keys(MainWindow& w);
 

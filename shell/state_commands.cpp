@@ -348,7 +348,10 @@ void state_commands_tick(MainWindow& w) {
     else
         system_tick(w.sys);
     rewind_note(c->rewind, w.sys);
-    speed_meter_update(c->speed, w.sys, std::chrono::steady_clock::now());
+    auto now = w.tick_time == std::chrono::steady_clock::time_point{}
+                   ? std::chrono::steady_clock::now()
+                   : w.tick_time; // a tick run together with others: when it was due
+    speed_meter_update(c->speed, w.sys, now);
 }
 
 void state_commands_shutdown(MainWindow& w) {

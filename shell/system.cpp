@@ -17,16 +17,20 @@ System& sys(void* context) {
 
 void put_char(void* c, uint8_t code) {
     System& s = sys(c);
+    ++s.codes_shown;
     terminal_put_char(s.terminal, s.frame, s.machine, code);
 }
 uint8_t read_tape(void* c) {
-    return tape_read_byte(sys(c).tape);
+    System& s = sys(c);
+    ++s.tape_bytes;
+    return tape_read_byte(s.tape);
 }
 uint8_t peek_tape(void* c) {
     return tape_peek_byte(sys(c).tape);
 }
 void write_tape(void* c, uint8_t value) {
     System& s = sys(c);
+    ++s.tape_bytes;
     tape_write_byte(s.tape, s.settings, value);
 }
 uint8_t check_tape(void* c) {

@@ -63,6 +63,10 @@ struct System {
     bool debugger_open = false;         // the debugger owns the pause while it is open
     ReplayRecorder* recorder = nullptr; // set while the inputs are being recorded
     Host host;
+    // Counts of what the machine sent out, for telling a tick that changed nothing: codes to
+    // the terminal, bytes read from or written to the tape.
+    uint64_t codes_shown = 0;
+    uint64_t tape_bytes = 0;
 };
 
 // Wires the machine's devices and the tape's host to `s`, maps `s.roms` and points the tape

@@ -5,6 +5,7 @@
 #include "display/screen_widget.h"
 #include "settings/help_dialogs.h"
 #include "shell/status_bar.h"
+#include "video/screen_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@
 #include <QScrollBar>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -439,6 +442,50 @@ TEST_F(MainWindowTest, OutOfRangeSettingsAreSaidAtStartAndNotWrittenBack) {
     EXPECT_EQ(sys->settings.basic_variant, 1);
     window.close();
     EXPECT_EQ(file_bytes(folder + "kelvane.ini")[6], 1);
+}
+
+} // namespace
+
+namespace {
+
+// At the prompt the timer wakes once for the ticks up to the cursor's blink; a key typed while
+// such a wake is armed first runs the ticks already due, then reaches the machine, and the
+// ticks go on one a wake while the machine answers it.
+TEST_F(MainWindowTest, AtThePromptTheTicksUpToTheBlinkRunTogetherAndInputCatchesUp) {
+    start_with_settings(1);
+    tick(60); // to the prompt
+    window.tick_timer.start(78);
+    // Right before a blink the next wake is a single tick.
+    for (int i = 0; i < 3 && window.wake_ticks == 1; ++i) main_window_wake(window);
+    int k = window.wake_ticks;
+    ASSERT_GT(k, 1) << "nothing but the blink to come";
+    EXPECT_EQ(window.tick_timer.interval(), 78 * k);
+
+    int before = window.tick_count;
+    main_window_wake(window);
+    EXPECT_EQ(window.tick_count, before + k) << "the armed wake runs its ticks";
+    k = window.wake_ticks;
+    ASSERT_GT(k, 1);
+
+    // The time of all the wake's ticks but its own has gone by (more would not count: the
+    // timer's own tick is left to it).
+    int owed = k - 1;
+    window.last_tick_due -= owed * std::chrono::milliseconds(78) + std::chrono::milliseconds(5);
+    before = window.tick_count;
+    send_key(window.screen, Qt::Key_Q, Qt::NoModifier, "q");
+    EXPECT_EQ(window.tick_count, before + owed) << "the ticks due ran before the key went in";
+    EXPECT_EQ(window.wake_ticks, 1);
+    EXPECT_LE(window.tick_timer.interval(), 78);
+    EXPECT_EQ(port_key(), 0xD1) << "the machine's lower-case q waits in the port";
+
+    main_window_wake(window);
+    EXPECT_EQ(window.tick_timer.interval(), 78) << "the echo: back on the usual beat";
+    EXPECT_EQ(screen_line(screen_read(sys->frame, sys->terminal), 3), "q");
+
+    set_pause(window, 1);
+    main_window_wake(window);
+    EXPECT_EQ(window.wake_ticks, 1) << "paused: one tick a wake";
+    window.tick_timer.stop();
 }
 
 } // namespace
