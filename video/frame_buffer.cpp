@@ -19,10 +19,46 @@ int stored_cell(const FrameBuffer& fb, int cell) {
     return band * screen_columns + cell % screen_columns;
 }
 
-bool only_entries_0_and_1(const CellPattern& pattern) {
-    uint8_t above_one = 0;
-    for (uint8_t v : pattern) above_one |= v & 0xFE;
+// The pattern's eight rows as eight-byte words, leftmost pixel in the lowest byte.
+struct PatternWords {
+    uint64_t row[8];
+    explicit PatternWords(const CellPattern& pattern) {
+        std::memcpy(row, pattern.data(), sizeof row);
+    }
+};
+
+bool only_entries_0_and_1(const PatternWords& words) {
+    uint64_t above_one = 0;
+    for (uint64_t w : words.row) above_one |= w & 0xFEFEFEFEFEFEFEFEu;
     return above_one == 0;
+}
+bool only_entries_0_and_1(const CellPattern& pattern) {
+    return only_entries_0_and_1(PatternWords(pattern));
+}
+
+// A row of eight 0/1 bytes as the bits of one byte, pixel p in bit p.
+uint8_t row_bits(uint64_t row) {
+    return static_cast<uint8_t>((row * 0x0102040810204080u) >> 56);
+}
+
+// The eight pixels of every row value for one background and foreground, made again when the
+// colours change (they never do after the first reset); one per thread.
+struct RowPixels {
+    uint32_t background = 0, foreground = 0;
+    bool made = false;
+    uint32_t of[256][8];
+};
+
+const RowPixels& row_pixels(uint32_t background, uint32_t foreground) {
+    thread_local RowPixels table;
+    if (!table.made || table.background != background || table.foreground != foreground) {
+        for (int v = 0; v < 256; ++v)
+            for (int p = 0; p < 8; ++p) table.of[v][p] = v >> p & 1 ? foreground : background;
+        table.background = background;
+        table.foreground = foreground;
+        table.made = true;
+    }
+    return table;
 }
 
 bool is_blank(const CellPattern& pattern) {
@@ -87,8 +123,16 @@ void draw_cell(FrameBuffer& fb, const CellPattern& pattern, int cell) {
     fb.band_stamps[size_t(stored / screen_columns)] = stamp;
     fb.band_pixel_stamps[size_t(stored / screen_columns)] = stamp;
     uint32_t* row = fb.pixels + stored_origin(stored);
-    for (int r = 0; r < 8; ++r, row += frame_width)
-        for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
+    PatternWords words(pattern);
+    if (only_entries_0_and_1(words)) {
+        // Eight pixels at a time, from the table of row values.
+        const RowPixels& table = row_pixels(fb.palette[0], fb.palette[1]);
+        for (int r = 0; r < 8; ++r, row += frame_width)
+            std::memcpy(row, table.of[row_bits(words.row[r])], sizeof table.of[0]);
+    } else {
+        for (int r = 0; r < 8; ++r, row += frame_width)
+            for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
+    }
     ++fb.changes;
 }
 
