@@ -173,15 +173,20 @@ void frame_scroll(FrameBuffer& fb) {
     if (fb.shown_valid) {
         // Only the primitives drew: the band is background but for the glyph blocks that show
         // something and the underline row, so only those are blanked.
+        uint32_t blank[cell_width];
+        std::fill(std::begin(blank), std::end(blank), background);
         for (int column = 0; column < screen_columns; ++column) {
             CellPattern& shown = fb.shown[size_t(band * screen_columns + column)];
             if (is_blank(shown)) continue;
             uint32_t* row = first + text_left + cell_width * column;
-            for (int r = 0; r < 8; ++r, row += frame_width) std::fill(row, row + 8, background);
+            for (int r = 0; r < 8; ++r, row += frame_width) std::memcpy(row, blank, sizeof blank);
             shown.fill(0);
         }
+        // The underline row, from one pixel left of column 0 to the end of column 63.
         uint32_t* underlines = first + 8 * frame_width + text_left - 1;
-        std::fill(underlines, underlines + screen_columns * cell_width + 1, background);
+        for (int column = 0; column < screen_columns; ++column)
+            std::memcpy(underlines + cell_width * column, blank, sizeof blank);
+        underlines[screen_columns * cell_width] = background;
     } else {
         std::fill(first, first + line_height * frame_width, background);
         for (int column = 0; column < screen_columns; ++column)
