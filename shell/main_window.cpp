@@ -849,7 +849,7 @@ bool is_input(QEvent::Type t) {
 void main_window_wake(MainWindow& w) {
     auto now = std::chrono::steady_clock::now();
     int n = std::exchange(w.wake_ticks, 1);
-    w.waking = true;
+    bool nested = std::exchange(w.waking, true); // a wake from a box's event loop in a tick
     TickSample before;
     for (int i = 0; i < n; ++i) {
         w.tick_time = now - (n - 1 - i) * tick_period;
@@ -858,7 +858,7 @@ void main_window_wake(MainWindow& w) {
     }
     TickSample after = tick_sample(w.sys);
     w.tick_time = {};
-    w.waking = false;
+    w.waking = nested;
     w.last_tick_due = now;
     if (!w.tick_timer.isActive()) return; // stopped from within (shutting down)
     int next = 1;

@@ -12,6 +12,10 @@
 // before the machine could read them. While the machine is paused a key goes in at once and
 // replaces the one waiting, as on the machine itself.
 //
+// The ticks: one every 78 ms, each running 78 ms of the machine's time. While the machine only
+// waits for a key and shows nothing new, the timer wakes once for the ticks up to the cursor's
+// next blink (shell/tick_pacing.h); input runs the ticks already due before it goes anywhere.
+//
 // One thread does everything. Warnings raised inside the emulation are posted to the window
 // as events and shown from the event loop, one at a time: a warning arriving while another is
 // on screen is dropped. The tick keeps running while boxes and modal dialogs are open.
