@@ -13,6 +13,7 @@
 #include "shell/state_commands.h"
 #include "shell/status_bar.h"
 #include "shell/system.h"
+#include "shell/tick_pacing.h"
 #include "video/frame_buffer.h"
 
 #include <QAction>
@@ -67,14 +68,6 @@ std::string with_number(std::string text, int64_t n) {
 
 std::string absolute(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-}
-
-// The machine stands in the firmware's key loop (sampled between ticks).
-bool waits_for_key(const Machine& m) {
-    std::optional<KeyLoop> loop = key_loop(m);
-    if (!loop) return false;
-    uint16_t low = std::min(loop->wait, loop->read), high = std::max(loop->wait, loop->read);
-    return m.regs.pc >= low && m.regs.pc <= high + 5;
 }
 
 void fill_recent_menu(MainWindow& w) {
@@ -269,7 +262,8 @@ void desktop_tick(MainWindow& w) {
     screen_accessible_update(*w.screen);
     if (!d.pending_binary.empty()) {
         bool typing = w.sys.keyboard_simulation.state != KeyboardSimulationState::idle;
-        if (!typing && (waits_for_key(w.sys.machine) || ++d.pending_ticks >= binary_wait_ticks)) {
+        if (!typing &&
+            (machine_in_key_loop(w.sys.machine) || ++d.pending_ticks >= binary_wait_ticks)) {
             std::string path = d.pending_binary;
             d.pending_binary.clear();
             desktop_load_binary(w, path, d.pending_address);

@@ -5,15 +5,14 @@
 
 #include <algorithm>
 
-namespace {
-
-// The PC in the firmware's key loop, between its key test and its read.
-bool in_key_loop(const Machine& m) {
+bool machine_in_key_loop(const Machine& m) {
     std::optional<KeyLoop> loop = key_loop(m);
     if (!loop) return false;
     uint16_t low = std::min(loop->wait, loop->read), high = std::max(loop->wait, loop->read);
     return m.regs.pc >= low && m.regs.pc <= high + 5;
 }
+
+namespace {
 
 // More than the cycles the ticks before the blink's may run past their budgets, all together.
 constexpr int64_t overrun_allowance = 64 * most_paced_ticks;
@@ -26,7 +25,7 @@ TickSample tick_sample(const System& s) {
     t.idle_cycles = s.machine.idle_cycles_counted_off;
     t.codes_shown = s.codes_shown;
     t.tape_bytes = s.tape_bytes;
-    t.in_key_loop = in_key_loop(s.machine);
+    t.in_key_loop = machine_in_key_loop(s.machine);
     return t;
 }
 

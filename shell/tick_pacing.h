@@ -27,6 +27,10 @@ struct TickSample {
 };
 TickSample tick_sample(const System& s);
 
+// The PC stands in the firmware's key loop, between its key test and its read (sampled
+// between ticks).
+bool machine_in_key_loop(const Machine& m);
+
 // Between the two samples the machine sent nothing to the screen or the tape, and either spent
 // at least three quarters of its cycles counted off in a key wait or stands in the firmware's
 // key loop at both ends.
