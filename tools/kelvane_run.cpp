@@ -445,7 +445,7 @@ RunOutcome run(System& s, const Options& o) {
             break;
         }
         if (o.until_text && screen_may_have_changed(s, seen) &&
-            screen_contains(screen_read_cached(s.frame, s.terminal, read_cache), *o.until_text)) {
+            screen_cached_contains(s.frame, s.terminal, read_cache, *o.until_text)) {
             out.text_seen = true;
             break;
         }

@@ -87,12 +87,11 @@ ScreenText read_screen(const FrameBuffer& fb, const uint8_t* charset, const Term
 
 } // namespace
 
-ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
-                              ScreenReadCache& cache) {
-    if (!fb.shown_valid) {
-        cache.filled = false;
-        return screen_read(fb, t);
-    }
+namespace {
+
+// Brings the cache's band texts up to date with a valid record; returns the character that
+// belongs under the cursor (0 when the cursor is off the screen).
+char update_cache(const FrameBuffer& fb, const TerminalState& t, ScreenReadCache& cache) {
     const uint8_t* charset = terminal_charset(t);
     // What read_cell would read from a drawn pattern byte: 1 where it is not the background.
     bool lit[16];
@@ -140,14 +139,48 @@ ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
     }
     cache.filled = true;
     cache.charset = charset;
+    // The cursor cell reads as the character that belongs there, as in screen_read.
+    if (t.cursor_cell < 0 || t.cursor_cell >= screen_cells) return 0;
+    return glyph_text(find(pack(t.saved_cell)));
+}
+
+} // namespace
+
+ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
+                              ScreenReadCache& cache) {
+    if (!fb.shown_valid) {
+        cache.filled = false;
+        return screen_read(fb, t);
+    }
+    char under_cursor = update_cache(fb, t, cache);
     ScreenText text;
     for (int line = 0; line < screen_lines; ++line)
         text.lines[line] = cache.text[(line + fb.line_origin) % screen_lines];
-    // The cursor cell reads as the character that belongs there, as in screen_read.
-    if (t.cursor_cell >= 0 && t.cursor_cell < screen_cells)
-        text.lines[t.cursor_cell / screen_columns][t.cursor_cell % screen_columns] =
-            glyph_text(find(pack(t.saved_cell)));
+    if (under_cursor)
+        text.lines[t.cursor_cell / screen_columns][t.cursor_cell % screen_columns] = under_cursor;
     return text;
+}
+
+bool screen_cached_contains(const FrameBuffer& fb, const TerminalState& t, ScreenReadCache& cache,
+                            std::string_view text) {
+    if (!fb.shown_valid) {
+        cache.filled = false;
+        return screen_contains(screen_read(fb, t), text);
+    }
+    char under_cursor = update_cache(fb, t, cache);
+    int cursor_line = under_cursor ? t.cursor_cell / screen_columns : -1;
+    int cursor_column = t.cursor_cell % screen_columns;
+    for (int line = 0; line < screen_lines; ++line) {
+        const std::string& row = cache.text[(line + fb.line_origin) % screen_lines];
+        if (line == cursor_line && row[size_t(cursor_column)] != under_cursor) {
+            std::string shown = row;
+            shown[size_t(cursor_column)] = under_cursor;
+            if (shown.find(text) != std::string::npos) return true;
+        } else if (row.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int glyph_of_pattern(const uint8_t* charset, const CellPattern& pattern) {

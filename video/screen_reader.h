@@ -62,6 +62,9 @@ struct ScreenReadCache {
 };
 ScreenText screen_read_cached(const FrameBuffer& fb, const TerminalState& t,
                               ScreenReadCache& cache);
+// screen_contains(screen_read_cached(...), text), without making the text of the screen.
+bool screen_cached_contains(const FrameBuffer& fb, const TerminalState& t, ScreenReadCache& cache,
+                            std::string_view text);
 
 // Line n (0..15) without its trailing spaces; empty for n outside 0..15.
 std::string screen_line(const ScreenText& text, int n);

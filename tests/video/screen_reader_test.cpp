@@ -52,11 +52,19 @@ namespace {
 TEST(ScreenReader, TheCachedReadIsTheWholeRead) {
     TerminalRig rig;
     ScreenReadCache cache;
+    ScreenReadCache search_cache; // the search, on a cache of its own
     auto same = [&](const char* when) {
         ScreenText whole = rig.screen();
         ScreenText cached = screen_read_cached(rig.fb, rig.terminal, cache);
         for (int line = 0; line < 16; ++line)
             ASSERT_EQ(cached.lines[line], whole.lines[line]) << when << ", line " << line;
+        // Searching finds what the whole read holds, the cell under the cursor included.
+        for (const std::string& text :
+             {screen_line(whole, 0), screen_line(whole, 15), std::string("READY"),
+              std::string("LINE 39 OF"), std::string("NOT ON SCREEN")})
+            ASSERT_EQ(screen_cached_contains(rig.fb, rig.terminal, search_cache, text),
+                      screen_contains(whole, text))
+                << when << ": " << text;
     };
     same("at the start");
     rig.set_shadow(0);
@@ -74,6 +82,17 @@ TEST(ScreenReader, TheCachedReadIsTheWholeRead) {
     same("after a clear");
     rig.print_following_shadow("READY");
     same("after a clear and more text");
+    // The cursor moved back over the E of READY, in the phase that shows it (a blank cell).
+    int ready_at = -1;
+    for (int line = 0; line < 16 && ready_at < 0; ++line)
+        if (size_t at = rig.line(line).find("READY"); at != std::string::npos)
+            ready_at = line * 64 + int(at);
+    ASSERT_GE(ready_at, 0);
+    rig.set_shadow(ready_at + 1);
+    rig.blink();
+    if (rig.terminal.blink_phase != 0) rig.blink();
+    ASSERT_EQ(rig.terminal.cursor_cell, ready_at + 1);
+    same("with the cursor over a letter");
 
     // A user's character generator, then loaded again in the same place with "R" changed.
     std::array<uint8_t, 1024> user;
