@@ -114,7 +114,7 @@ void scale_stored_row(ScreenWidget& w, int y, int fx, int fy) {
 
 // The whole picture taken into the kept copy and scaled into a new kept image of `target`.
 void take_whole(ScreenWidget& w, QRect target) {
-    std::memcpy(w.flat.data(), w.picture->pixels, sizeof w.picture->pixels);
+    std::memcpy(w.flat.data(), frame_pixels_read(*w.picture), sizeof w.picture->pixel_store);
     w.kept_origin = w.picture->line_origin;
     w.kept_band_stamps = w.picture->band_pixel_stamps;
     w.kept_valid = w.picture->shown_valid;
@@ -160,13 +160,14 @@ QRegion take_changes(ScreenWidget& w, bool may_move) {
     // While only the primitives draw, a row can have changed only in a band whose stamp moved;
     // after pixels were written by other means, or the first time after, any row can have.
     bool every_row = !fb.shown_valid || !w.kept_valid;
+    const uint32_t* pixels = frame_pixels_read(fb);
     for (int y = 0; y < frame_height; ++y) {
         if (!every_row) {
             if (y < text_top || y >= text_top + text_rows) continue;
             size_t band = size_t((y - text_top) / line_height);
             if (w.kept_band_stamps[band] == fb.band_pixel_stamps[band]) continue;
         }
-        const uint32_t* row = fb.pixels + y * frame_width;
+        const uint32_t* row = pixels + y * frame_width;
         uint32_t* kept = w.flat.data() + y * frame_width;
         if (std::memcmp(row, kept, row_bytes) == 0) continue;
         std::memcpy(kept, row, row_bytes);

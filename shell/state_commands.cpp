@@ -127,8 +127,8 @@ QIcon slot_picture(const std::vector<uint8_t>& bytes) {
     auto fb = std::make_unique<FrameBuffer>();
     TerminalState t;
     terminal_state_apply(t, *fb, *image);
-    QImage picture(reinterpret_cast<const uchar*>(fb->pixels), frame_width, frame_height,
-                   frame_width * 4, QImage::Format_RGB32);
+    QImage picture(reinterpret_cast<const uchar*>(frame_pixels_read(*fb)), frame_width,
+                   frame_height, frame_width * 4, QImage::Format_RGB32);
     QImage text = picture.copy(text_left - 4, text_top - 4, screen_columns * cell_width + 8,
                                screen_lines * line_height + 8);
     return QIcon(

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -76,6 +77,32 @@ int stored_origin(int stored) {
     return (text_top + line_height * band) * frame_width + text_left + cell_width * column;
 }
 
+// The pixels of a stored cell's glyph block as its pattern says.
+void write_glyph(const FrameBuffer& fb, int stored, const CellPattern& pattern) {
+    uint32_t* row = fb.pixel_store + stored_origin(stored);
+    PatternWords words(pattern);
+    if (only_entries_0_and_1(words)) {
+        // Eight pixels at a time, from the table of row values.
+        const RowPixels& table = row_pixels(fb.palette[0], fb.palette[1]);
+        for (int r = 0; r < 8; ++r, row += frame_width)
+            std::memcpy(row, table.of[row_bits(words.row[r])], sizeof table.of[0]);
+    } else {
+        for (int r = 0; r < 8; ++r, row += frame_width)
+            for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
+    }
+}
+
+// The 7 pixels of a stored cell's underline: eight rows below the glyph block's top, starting
+// one pixel to its left.
+uint32_t* underline_of(const FrameBuffer& fb, int stored) {
+    return fb.pixel_store + stored_origin(stored) + 8 * frame_width - 1;
+}
+
+void mark_stale(FrameBuffer& fb, int stored) {
+    fb.stale[size_t(stored / screen_columns)] |= uint64_t(1) << (stored % screen_columns);
+    fb.any_stale = true;
+}
+
 } // namespace
 
 uint64_t frame_stamp() {
@@ -99,9 +126,12 @@ void reset_picture(FrameBuffer& fb) {
 }
 
 void fill_frame(FrameBuffer& fb) {
-    std::fill(std::begin(fb.pixels), std::end(fb.pixels), fb.palette[0]);
+    std::fill(std::begin(fb.pixel_store), std::end(fb.pixel_store), fb.palette[0]);
     fb.line_origin = 0;
     for (CellPattern& p : fb.shown) p.fill(0);
+    fb.underline_shown.fill(fb.palette[0]);
+    fb.stale.fill(0);
+    fb.any_stale = false;
     fb.shown_valid = true;
     fb.band_stamps.fill(frame_stamp());
     fb.band_pixel_stamps = fb.band_stamps;
@@ -122,17 +152,10 @@ void draw_cell(FrameBuffer& fb, const CellPattern& pattern, int cell) {
     uint64_t stamp = frame_stamp();
     fb.band_stamps[size_t(stored / screen_columns)] = stamp;
     fb.band_pixel_stamps[size_t(stored / screen_columns)] = stamp;
-    uint32_t* row = fb.pixels + stored_origin(stored);
-    PatternWords words(pattern);
-    if (only_entries_0_and_1(words)) {
-        // Eight pixels at a time, from the table of row values.
-        const RowPixels& table = row_pixels(fb.palette[0], fb.palette[1]);
-        for (int r = 0; r < 8; ++r, row += frame_width)
-            std::memcpy(row, table.of[row_bits(words.row[r])], sizeof table.of[0]);
-    } else {
-        for (int r = 0; r < 8; ++r, row += frame_width)
-            for (int p = 0; p < 8; ++p) row[p] = fb.palette[pattern[r * 8 + p] & 15];
-    }
+    if (fb.shown_valid)
+        mark_stale(fb, stored); // drawn when the picture is next looked at
+    else
+        write_glyph(fb, stored, pattern);
     ++fb.changes;
 }
 
@@ -145,8 +168,9 @@ std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell) {
         const CellPattern& shown = fb.shown[size_t(stored)];
         if (only_entries_0_and_1(shown)) return shown;
     }
+    frame_settle(fb);
     CellPattern pattern;
-    const uint32_t* row = fb.pixels + stored_origin(stored);
+    const uint32_t* row = fb.pixel_store + stored_origin(stored);
     uint32_t background = fb.palette[0];
     for (int r = 0; r < 8; ++r, row += frame_width)
         for (int p = 0; p < 8; ++p) pattern[r * 8 + p] = row[p] != background ? 1 : 0;
@@ -155,12 +179,17 @@ std::optional<CellPattern> read_cell(const FrameBuffer& fb, int cell) {
 
 void draw_underline(FrameBuffer& fb, int cell, int colour) {
     if (!cell_in_range(cell)) return;
-    // Eight rows below the glyph block's top, starting one pixel to its left.
     int stored = stored_cell(fb, cell);
-    uint32_t* first = fb.pixels + stored_origin(stored) + 8 * frame_width - 1;
     uint32_t value = fb.palette[colour & 15];
-    if (std::all_of(first, first + 7, [value](uint32_t p) { return p == value; })) return;
-    std::fill(first, first + 7, value);
+    if (fb.shown_valid) {
+        if (fb.underline_shown[size_t(stored)] == value) return;
+        fb.underline_shown[size_t(stored)] = value;
+        mark_stale(fb, stored);
+    } else {
+        uint32_t* first = underline_of(fb, stored);
+        if (std::all_of(first, first + 7, [value](uint32_t p) { return p == value; })) return;
+        std::fill(first, first + 7, value);
+    }
     fb.band_pixel_stamps[size_t(stored / screen_columns)] = frame_stamp();
     ++fb.changes;
 }
@@ -168,26 +197,23 @@ void draw_underline(FrameBuffer& fb, int cell, int colour) {
 void frame_scroll(FrameBuffer& fb) {
     // The band of line 0 becomes the last line, blank.
     int band = fb.line_origin;
-    uint32_t* first = fb.pixels + (text_top + line_height * band) * frame_width;
     uint32_t background = fb.palette[0];
     if (fb.shown_valid) {
         // Only the primitives drew: the band is background but for the glyph blocks that show
-        // something and the underline row, so only those are blanked.
-        uint32_t blank[cell_width];
-        std::fill(std::begin(blank), std::end(blank), background);
+        // something and the underlines, whose records are blanked; their pixels follow when
+        // the picture is next looked at.
+        uint64_t drawn = 0;
         for (int column = 0; column < screen_columns; ++column) {
-            CellPattern& shown = fb.shown[size_t(band * screen_columns + column)];
-            if (is_blank(shown)) continue;
-            uint32_t* row = first + text_left + cell_width * column;
-            for (int r = 0; r < 8; ++r, row += frame_width) std::memcpy(row, blank, sizeof blank);
-            shown.fill(0);
+            size_t index = size_t(band * screen_columns + column);
+            if (is_blank(fb.shown[index]) && fb.underline_shown[index] == background) continue;
+            fb.shown[index].fill(0);
+            fb.underline_shown[index] = background;
+            drawn |= uint64_t(1) << column;
         }
-        // The underline row, from one pixel left of column 0 to the end of column 63.
-        uint32_t* underlines = first + 8 * frame_width + text_left - 1;
-        for (int column = 0; column < screen_columns; ++column)
-            std::memcpy(underlines + cell_width * column, blank, sizeof blank);
-        underlines[screen_columns * cell_width] = background;
+        fb.stale[size_t(band)] |= drawn;
+        fb.any_stale = fb.any_stale || drawn != 0;
     } else {
+        uint32_t* first = fb.pixel_store + (text_top + line_height * band) * frame_width;
         std::fill(first, first + line_height * frame_width, background);
         for (int column = 0; column < screen_columns; ++column)
             fb.shown[size_t(band * screen_columns + column)].fill(0);
@@ -198,9 +224,22 @@ void frame_scroll(FrameBuffer& fb) {
     ++fb.changes;
 }
 
+void frame_draw_stale(const FrameBuffer& fb) {
+    for (int band = 0; band < screen_lines; ++band) {
+        for (uint64_t bits = fb.stale[size_t(band)]; bits != 0; bits &= bits - 1) {
+            int stored = band * screen_columns + std::countr_zero(bits);
+            write_glyph(fb, stored, fb.shown[size_t(stored)]);
+            std::fill_n(underline_of(fb, stored), 7, fb.underline_shown[size_t(stored)]);
+        }
+    }
+    fb.stale.fill(0);
+    fb.any_stale = false;
+}
+
 void frame_copy_picture(const FrameBuffer& fb, uint32_t* out) {
+    frame_settle(fb);
     if (fb.line_origin == 0) {
-        std::memcpy(out, fb.pixels, sizeof fb.pixels);
+        std::memcpy(out, fb.pixel_store, sizeof fb.pixel_store);
         return;
     }
     for (int y = 0; y < frame_height; ++y)

@@ -17,16 +17,21 @@
 //
 // Scrolling moves no pixels: the 16 bands of 12 pixel rows that hold the text lines form a ring,
 // and `line_origin` says which band shows text line 0 (band = (line + line_origin) mod 16, band b
-// being pixel rows 14 + 12 b .. 25 + 12 b of `pixels`). `frame_scroll` clears one band and turns
-// the ring, so a scroll costs one text line of memory traffic. The margins never move. Read the
+// being pixel rows 14 + 12 b .. 25 + 12 b of the pixels). `frame_scroll` clears one band and
+// turns the ring, so a scroll costs one text line at most. The margins never move. Read the
 // picture as shown through `frame_row`, `frame_pixel` or `frame_copy_picture`, which follow the
-// ring; `pixels` itself is the picture as shown only while `line_origin` is 0 (after a reset or a
-// fill).
+// ring; `frame_pixels_read` gives the pixels in storage order, the picture as shown only while
+// `line_origin` is 0 (after a reset or a fill).
 //
-// Drawing is skipped where nothing would change: each band's cells remember the pattern last
-// drawn there (`shown`), and `changes` counts the primitives that did change pixels, so that a
-// display can tell whether there is anything new to show. Everything here is a plain value: a
-// FrameBuffer can be copied, saved and restored as it is.
+// Drawing is skipped where nothing would change: each band's cells remember the pattern and the
+// underline last drawn there (`shown`, `underline_shown`), and `changes` counts the primitives
+// that did change the picture, so that a display can tell whether there is anything new to
+// show. While that record is valid (only the primitives drew since the last fill) a primitive
+// changes the record and notes the cell as stale; the pixels of stale cells are drawn when the
+// picture is next read, through any of the readers above. A text printed and scrolled away
+// before anyone looked is never drawn. After pixels were written by hand the record is not
+// trusted and every primitive writes its pixels at once, until the next fill. Everything here is
+// a plain value: a FrameBuffer can be copied, saved and restored as it is.
 #pragma once
 
 #include <array>
@@ -56,7 +61,11 @@ using CellPattern = std::array<uint8_t, 64>;
 
 struct FrameBuffer {
     uint32_t palette[16] = {};
-    uint32_t pixels[frame_pixels] = {};
+    // The pixels. While the record below is valid the primitives only note what they change
+    // (`stale`) and the pixels are drawn when the picture is looked at: read them through
+    // frame_pixels_read, frame_row, frame_pixel or frame_copy_picture, which draw what is
+    // stale first.
+    mutable uint32_t pixel_store[frame_pixels] = {};
     int32_t line_origin = 0; // the band that shows text line 0
     uint32_t changes = 0;    // counts the drawing operations that changed pixels
     // The pattern last drawn into each cell of each band (index band x 64 + column), as
@@ -74,7 +83,18 @@ struct FrameBuffer {
     // compares only the bands whose stamp moved, while `shown_valid` says that only the
     // primitives drew (the rows outside the bands then stay background).
     std::array<uint64_t, screen_lines> band_pixel_stamps{};
+    // The colour of each cell's underline (index band x 64 + column), valid with `shown`.
+    std::array<uint32_t, screen_cells> underline_shown{};
+    // For each band, the columns whose pixels lag their record, and whether any do.
+    mutable std::array<uint64_t, screen_lines> stale{};
+    mutable bool any_stale = false;
 };
+
+// Draws the cells whose pixels lag their record (frame_settle does it when there are any).
+void frame_draw_stale(const FrameBuffer& fb);
+inline void frame_settle(const FrameBuffer& fb) {
+    if (fb.any_stale) frame_draw_stale(fb);
+}
 
 // The next stamp of the count band_stamps are drawn from.
 uint64_t frame_stamp();
@@ -101,10 +121,23 @@ void draw_underline(FrameBuffer& fb, int cell, int colour);
 // background. The margins and the cursor are left as they are.
 void frame_scroll(FrameBuffer& fb);
 
-// After pixels were written directly (not through the primitives): forget what the cells show.
+// Before pixels are written directly (not through the primitives): the cells still to draw are
+// drawn, then what the cells show is forgotten.
 inline void frame_invalidate(FrameBuffer& fb) {
+    frame_settle(fb);
     fb.shown_valid = false;
     ++fb.changes;
+}
+
+// The pixels in storage order (the ring as it stands), up to date.
+inline const uint32_t* frame_pixels_read(const FrameBuffer& fb) {
+    frame_settle(fb);
+    return fb.pixel_store;
+}
+// The same for writing them directly: the primitives forget what the cells show.
+inline uint32_t* frame_pixels_write(FrameBuffer& fb) {
+    frame_invalidate(fb);
+    return fb.pixel_store;
 }
 
 // Row y (0..215) of the picture as shown, 560 pixels.
@@ -115,10 +148,12 @@ inline int frame_storage_row(const FrameBuffer& fb, int y) {
     return text_top + physical * line_height + (y - text_top) % line_height;
 }
 inline const uint32_t* frame_row(const FrameBuffer& fb, int y) {
-    return fb.pixels + frame_storage_row(fb, y) * frame_width;
+    frame_settle(fb);
+    return fb.pixel_store + frame_storage_row(fb, y) * frame_width;
 }
 inline uint32_t* frame_row(FrameBuffer& fb, int y) {
-    return fb.pixels + frame_storage_row(fb, y) * frame_width;
+    frame_settle(fb);
+    return fb.pixel_store + frame_storage_row(fb, y) * frame_width;
 }
 
 // The pixel at (x, y) of the picture as shown. The writable form bypasses the primitives, so

@@ -12,6 +12,9 @@
 // - typing: a listing typed through the keyboard simulation as the timer tick does it; the
 //   label gives the emulated MHz the host keeps up while typing.
 //
+// The picture is taken after every tick, as the desktop program shows it (frame_settle: the
+// cells drawn since are put into pixels then).
+//
 //   build/bin/kelvane_bench_system
 #include "shell/system.h"
 
@@ -72,7 +75,10 @@ void basic_print_loop(benchmark::State& state) {
     const int slice = 78'000; // one 78 ms tick at 1,000 kHz
     uint64_t start_chars = counting.chars;
     uint64_t start_cycles = s->machine.cycle_count;
-    for (auto _ : state) run_slice(s->machine, slice, false);
+    for (auto _ : state) {
+        run_slice(s->machine, slice, false);
+        frame_settle(s->frame);
+    }
     double chars = static_cast<double>(counting.chars - start_chars);
     double cycles = static_cast<double>(s->machine.cycle_count - start_cycles);
     state.counters["chars_per_s"] = benchmark::Counter(chars, benchmark::Counter::kIsRate);
@@ -89,7 +95,10 @@ void fastest_clock_ticks(benchmark::State& state, const std::string& program) {
     const int slice = system_tick_cycles(s->settings);
     uint64_t start_cycles = s->machine.cycle_count;
     Clock::time_point start = Clock::now();
-    for (auto _ : state) system_tick(*s);
+    for (auto _ : state) {
+        system_tick(*s);
+        frame_settle(s->frame);
+    }
     double seconds = seconds_since(start);
     double cycles = static_cast<double>(s->machine.cycle_count - start_cycles);
     if (s->machine.last_illegal_opcode) state.SkipWithError("the program met an undefined opcode");
@@ -117,7 +126,10 @@ void ready_prompt_9999kHz(benchmark::State& state) {
     s->settings.cpu_khz = 9999;
     uint64_t start_cycles = s->machine.cycle_count;
     Clock::time_point start = Clock::now();
-    for (auto _ : state) system_tick(*s);
+    for (auto _ : state) {
+        system_tick(*s);
+        frame_settle(s->frame);
+    }
     double seconds = seconds_since(start);
     double cycles = static_cast<double>(s->machine.cycle_count - start_cycles);
     label(state, "%.0f times real time at 9,999 kHz", cycles / 9.999e6 / seconds);

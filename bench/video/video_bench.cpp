@@ -7,7 +7,8 @@
 // cursor word moved after each code for the 14 KB BASIC, plain carriage return and line feed
 // for the 8 KB one. Each
 // iteration prints a screenful, 16 lines of 63 characters, so every line feed past the first
-// screen scrolls.
+// screen scrolls, and then takes the picture (frame_settle), as a display would; "one
+// character" takes it after every character.
 #include "core/machine.h"
 #include "display/screenshot.h"
 #include "video/screen_reader.h"
@@ -70,6 +71,7 @@ void print_screenfuls_14k(benchmark::State& state) {
             if (cell < 960) rig.set_shadow(cell / 64 * 64 + 64);
             codes += 65;
         }
+        frame_settle(*rig.fb);
     }
     state.SetItemsProcessed(codes);
     state.counters["scrolls/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 16,
@@ -87,6 +89,7 @@ void print_screenfuls_8k(benchmark::State& state) {
             rig.send(10);
             codes += 65;
         }
+        frame_settle(*rig.fb);
     }
     state.SetItemsProcessed(codes);
 }
@@ -98,6 +101,7 @@ void characters_without_scrolling(benchmark::State& state) {
     for (auto _ : state) {
         rig.set_shadow(cell);
         rig.send('A' + cell % 26);
+        frame_settle(*rig.fb);
         cell = (cell + 1) % 1000;
     }
     state.SetItemsProcessed(state.iterations());
@@ -108,6 +112,7 @@ void scroll(benchmark::State& state) {
     Rig rig(1);
     for (auto _ : state) {
         terminal_scroll(rig.t, *rig.fb);
+        frame_settle(*rig.fb);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

@@ -345,7 +345,7 @@ TEST_F(DesktopTest, CopyScreenAsTextReadsTheGlyphsAsUnicode) {
     window.desktop->copy_picture->trigger();
     QImage picture = QGuiApplication::clipboard()->image();
     EXPECT_EQ(picture.size(), QSize(560, 432));
-    EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, sys->frame.pixels[0] & 0xFFFFFF);
+    EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, frame_pixels_read(sys->frame)[0] & 0xFFFFFF);
 }
 
 // --- Screenshots --------------------------------------------------------------------------
@@ -450,7 +450,7 @@ TEST(ScreenPictureRect, KeepsTheShapeOrAWholeFactorOrFills) {
 
 TEST_F(DesktopTest, AWindowResizedByHandShowsThePictureInShapeOnTheBackground) {
     start();
-    std::fill(sys->frame.pixels, sys->frame.pixels + 560 * 216, 0x00FF0000);
+    std::fill_n(frame_pixels_write(sys->frame), 560 * 216, 0x00FF0000);
     window.resize(window.width() + 300, window.height()); // wider than the picture's shape
     pump_events();
     QImage shown = window.screen->grab().toImage();

@@ -191,9 +191,9 @@ TEST_F(MainWindowTest, ShortcutKeys) {
     };
 
     mark_memory();
-    std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
+    std::fill_n(frame_pixels_write(sys->frame), 1000, 0x00FFFFFF);
     send_key(window.screen, Qt::Key_ScrollLock, Qt::NoModifier);
-    EXPECT_NE(sys->frame.pixels[0], 0x00FFFFFFu) << "blanked";
+    EXPECT_NE(frame_pixels_read(sys->frame)[0], 0x00FFFFFFu) << "blanked";
     EXPECT_TRUE(memory_cleared()) << "then the hard reset";
 
     send_key(window.screen, Qt::Key_F12, Qt::NoModifier);

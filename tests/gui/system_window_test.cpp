@@ -30,14 +30,14 @@ TEST_F(SystemWindowTest, ScrollLockBlanksThePictureThenHardResets) {
     start(Settings{});
     EXPECT_EQ(window.screen->picture, &sys->frame);
     sys->machine.ram[0x1000] = 0x55;
-    std::fill(sys->frame.pixels, sys->frame.pixels + 1000, 0x00FFFFFF);
+    std::fill_n(frame_pixels_write(sys->frame), 1000, 0x00FFFFFF);
     frame_invalidate(sys->frame); // written by hand: shown at the next present
     screen_present(*window.screen);
     pump_events(); // the window is on screen, white at the top
     int painted = window.screen->paint_count;
     QKeyEvent e(QEvent::KeyPress, Qt::Key_ScrollLock, Qt::NoModifier);
     QApplication::sendEvent(window.screen, &e);
-    EXPECT_EQ(sys->frame.pixels[0], background_colour);
+    EXPECT_EQ(frame_pixels_read(sys->frame)[0], background_colour);
     EXPECT_GT(window.screen->paint_count, painted) << "the blank picture is shown at once";
     EXPECT_EQ(sys->machine.ram[0x1000], 0) << "the hard reset cleared RAM";
     EXPECT_EQ(sys->machine.io_page[7], 0xFF);

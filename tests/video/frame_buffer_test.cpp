@@ -39,12 +39,12 @@ std::pair<Box, int> changed(const FrameBuffer& before, const FrameBuffer& after)
 
 TEST(FrameBuffer, ResetPictureSetsPaletteAndBackground) {
     auto fb = std::make_unique<FrameBuffer>();
-    for (auto& p : fb->pixels) p = 0x123456;
+    std::fill_n(frame_pixels_write(*fb), frame_pixels, 0x123456);
     reset_picture(*fb);
     EXPECT_EQ(fb->palette[0], 0x00202020u);
     EXPECT_EQ(fb->palette[1], 0x00FFFFFFu);
     for (int i = 2; i < 16; ++i) EXPECT_EQ(fb->palette[i], 0u) << i;
-    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(fb->pixels[i], 0x00202020u) << i;
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(frame_pixels_read(*fb)[i], 0x00202020u) << i;
 }
 
 TEST(FrameBuffer, GlyphPixelsOfCellZero) {
@@ -186,22 +186,55 @@ TEST(FrameBuffer, SixteenScrollsLeaveOnlyBackground) {
         }
         for (int k = 0; k < screen_lines; ++k) frame_scroll(*fb);
         for (int i = 0; i < frame_pixels; ++i)
-            ASSERT_EQ(fb->pixels[i], background_colour) << by_hand << " at " << i;
+            ASSERT_EQ(frame_pixels_read(*fb)[i], background_colour) << by_hand << " at " << i;
         for (int cell = 0; cell < screen_cells; ++cell)
             ASSERT_EQ(*read_cell(*fb, cell), CellPattern{});
     }
 }
 
+// The cells are put into pixels when the picture is looked at: looked at only now and then,
+// the picture shows what the same drawing shows when every primitive writes its pixels at once
+// (a picture whose record is never trusted: one with pixels written by hand).
+TEST(FrameBuffer, LookingLateShowsWhatDrawingAtOnceShows) {
+    auto at_once = fresh_picture();
+    auto late = fresh_picture();
+    frame_invalidate(*at_once);
+    std::mt19937 random(17);
+    for (int step = 0; step < 6000; ++step) {
+        int what = int(random() % 1000), cell = int(random() % screen_cells);
+        int x = int(random() % frame_width), y = int(random() % frame_height);
+        CellPattern p{};
+        for (auto& v : p) v = random() % 3 == 0 ? uint8_t(random() % 3) : 0;
+        for (auto* fb : {at_once.get(), late.get()}) {
+            if (what < 600)
+                draw_cell(*fb, what < 500 ? glyph_pattern(nullptr, cell % 64) : p, cell);
+            else if (what < 850)
+                draw_underline(*fb, cell, what % 2);
+            else if (what < 990)
+                frame_scroll(*fb);
+            else if (what < 995)
+                frame_pixel(*fb, x, y) = 0x00FF00FF; // by hand
+            else
+                fill_frame(*fb);
+        }
+        frame_invalidate(*at_once); // after a fill too
+        if (step % 100 != 99) continue;
+        for (int i = 0; i < frame_pixels; ++i)
+            ASSERT_EQ(frame_pixels_read(*late)[i], frame_pixels_read(*at_once)[i])
+                << "step " << step << ", pixel " << i;
+    }
+}
+
 TEST(FrameBuffer, ClearAndPresentBlanksMarginsAndPresentsOnce) {
     auto fb = fresh_picture();
-    for (auto& p : fb->pixels) p = 0x00FF0000;
+    std::fill_n(frame_pixels_write(*fb), frame_pixels, 0x00FF0000);
     int presents = 0;
     MachineDevices devices;
     devices.context = &presents;
     devices.present_frame = [](void* c) { ++*static_cast<int*>(c); };
     clear_and_present(*fb, devices);
     EXPECT_EQ(presents, 1);
-    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(fb->pixels[i], 0x00202020u) << i;
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(frame_pixels_read(*fb)[i], 0x00202020u) << i;
     clear_and_present(*fb, MachineDevices{}); // no display wired: only the fill
 }
 
@@ -255,7 +288,7 @@ TEST(FrameBuffer, ThePictureAsShownFollowsTheScrolls) {
     }
     fill_frame(*fb);
     EXPECT_EQ(fb->line_origin, 0);
-    for (uint32_t p : fb->pixels) ASSERT_EQ(p, background_colour);
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(frame_pixels_read(*fb)[i], background_colour);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace {
 
 bool same_picture(const FrameBuffer& a, const FrameBuffer& b) {
-    return std::memcmp(a.pixels, b.pixels, sizeof a.pixels) == 0;
+    return std::memcmp(frame_pixels_read(a), frame_pixels_read(b), sizeof a.pixel_store) == 0;
 }
 
 uint32_t underline_pixel(const FrameBuffer& fb, int cell) {
@@ -206,7 +206,7 @@ TEST(Terminal, FormFeedBlanksEverythingAndPresents) {
     EXPECT_EQ(rig.presents, 1);
     EXPECT_EQ(rig.terminal.cursor_cell, 69); // where the word was; a clear does not home it
     EXPECT_EQ(rig.terminal.saved_cell, CellPattern{});
-    for (uint32_t pixel : rig.fb.pixels) ASSERT_EQ(pixel, 0x00202020u);
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(frame_pixels_read(rig.fb)[i], 0x00202020u);
 }
 
 TEST(Terminal, ClearLineBlanksExactlyTheCursorsLine) {
@@ -248,7 +248,7 @@ TEST(Terminal, ResetBlanksThePictureAndKeepsTheCursor) {
     EXPECT_EQ(rig.terminal.cursor_cell, 300);
     EXPECT_EQ(rig.terminal.blink_phase, 1);
     EXPECT_EQ(rig.terminal.saved_cell, CellPattern{});
-    for (uint32_t pixel : rig.fb.pixels) ASSERT_EQ(pixel, 0x00202020u);
+    for (int i = 0; i < frame_pixels; ++i) ASSERT_EQ(frame_pixels_read(rig.fb)[i], 0x00202020u);
 }
 
 TEST(Terminal, PrintingMoreThanAScreenScrollsLineByLine) {
