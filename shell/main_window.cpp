@@ -363,6 +363,7 @@ MainWindow::MainWindow(System& system) : sys(system) {
 }
 
 MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this); // no ticks from here on, whatever events the end brings
     tick_timer.stop();
     sys.host = Host{}; // nothing is shown here any more
     if (qt_french) QCoreApplication::removeTranslator(qt_french.get());
