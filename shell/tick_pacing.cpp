@@ -32,7 +32,8 @@ TickSample tick_sample(const System& s) {
 bool tick_was_quiet(const TickSample& before, const TickSample& after) {
     if (after.codes_shown != before.codes_shown || after.tape_bytes != before.tape_bytes)
         return false;
-    if (after.cycles < before.cycles) return false; // the machine was reset in between
+    if (after.cycles < before.cycles || after.idle_cycles < before.idle_cycles)
+        return false; // the machine was reset or restored in between
     uint64_t ran = after.cycles - before.cycles, idle = after.idle_cycles - before.idle_cycles;
     bool waited = ran > 0 && idle * 4 >= ran * 3;
     return waited || (before.in_key_loop && after.in_key_loop);
