@@ -820,7 +820,7 @@ bool may_pace(MainWindow& w) {
     if (!machine_runs(w) || !w.pending_keys.empty() || w.key_unread) return false;
     if (w.sys.debugger_open || w.sys.recorder || desktop_waits_to_load(w)) return false;
     StateCommands* c = state_commands(w);
-    return !c || (!c->warp && !c->recorder);
+    return !c || !c->warp;
 }
 
 // Input that may reach the machine or change what the ticks do.

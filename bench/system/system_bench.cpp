@@ -87,12 +87,12 @@ void basic_print_loop(benchmark::State& state) {
 }
 BENCHMARK(basic_print_loop)->Unit(benchmark::kMillisecond);
 
-// Ticks at 9,999 kHz of a running program; the label: times faster than real time.
-void fastest_clock_ticks(benchmark::State& state, const std::string& program) {
+// Ticks at 9,999 kHz after `typed` (a program and its RUN, or nothing: the READY prompt); the
+// label: times faster than real time.
+void fastest_clock_ticks(benchmark::State& state, const std::string& typed) {
     auto s = boot();
-    type_all(*s, program + "RUN\r");
+    type_all(*s, typed);
     s->settings.cpu_khz = 9999;
-    const int slice = system_tick_cycles(s->settings);
     uint64_t start_cycles = s->machine.cycle_count;
     Clock::time_point start = Clock::now();
     for (auto _ : state) {
@@ -103,17 +103,16 @@ void fastest_clock_ticks(benchmark::State& state, const std::string& program) {
     double cycles = static_cast<double>(s->machine.cycle_count - start_cycles);
     if (s->machine.last_illegal_opcode) state.SkipWithError("the program met an undefined opcode");
     label(state, "%.0f times real time at 9,999 kHz", cycles / 9.999e6 / seconds);
-    (void)slice;
 }
 
 void print_scrolling_9999kHz(benchmark::State& state) {
     fastest_clock_ticks(
-        state, "10 PRINT \"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\";I:I=I+1:GOTO 10\r");
+        state, "10 PRINT \"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\";I:I=I+1:GOTO 10\rRUN\r");
 }
 BENCHMARK(print_scrolling_9999kHz)->Unit(benchmark::kMillisecond);
 
 void arithmetic_loop_9999kHz(benchmark::State& state) {
-    fastest_clock_ticks(state, "10 A=2.5:B=7\r20 C=A*B+I/3-B:I=I+1:GOTO 20\r");
+    fastest_clock_ticks(state, "10 A=2.5:B=7\r20 C=A*B+I/3-B:I=I+1:GOTO 20\rRUN\r");
 }
 BENCHMARK(arithmetic_loop_9999kHz)->Unit(benchmark::kMillisecond);
 
@@ -121,18 +120,7 @@ BENCHMARK(arithmetic_loop_9999kHz)->Unit(benchmark::kMillisecond);
 // costs while nothing happens (the key wait counted off, the cursor blinking, the frame
 // interrupt's ticks).
 void ready_prompt_9999kHz(benchmark::State& state) {
-    auto s = boot();
-    type_all(*s, ""); // to the prompt
-    s->settings.cpu_khz = 9999;
-    uint64_t start_cycles = s->machine.cycle_count;
-    Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        system_tick(*s);
-        frame_settle(s->frame);
-    }
-    double seconds = seconds_since(start);
-    double cycles = static_cast<double>(s->machine.cycle_count - start_cycles);
-    label(state, "%.0f times real time at 9,999 kHz", cycles / 9.999e6 / seconds);
+    fastest_clock_ticks(state, "");
 }
 BENCHMARK(ready_prompt_9999kHz)->Unit(benchmark::kMillisecond);
 
